@@ -1,0 +1,40 @@
+// The terrain file beside the program: where it is, which data set it
+// holds, and writing a data set into it in place. Paths are UTF-8 text.
+#pragma once
+
+#include "patch_tables.h"
+
+#include <string>
+#include <string_view>
+
+struct TargetLocation {
+    std::string ProgramDir; // the program's folder, with its trailing delimiter
+    std::string TargetPath; // ProgramDir followed by TargetRelativePath()
+};
+
+// "terrains" and "qtv7eur.lcf" joined by this system's directory separator.
+std::string TargetRelativePath();
+
+// The leading part of fileName up to and including its last character that
+// is one of delimiters; empty when it has none.
+std::string_view ProgramDirOf(std::string_view fileName, std::string_view delimiters);
+
+// Finds the terrain file below the folder of the running executable, as the
+// operating system names it. Does not check that the file exists.
+TargetLocation ResolveTargetPath();
+
+// True when the file holds the new data set, judged by the probe row (row 0)
+// alone. A file that cannot be opened or read there gives false.
+bool ProbeInstalled(const std::string& targetPath);
+
+enum class WriteResult {
+    Written,      // all 137 bytes written and the file closed cleanly
+    CouldNotOpen, // missing, not writable, or in use: nothing written
+    TooShort,     // the file has no byte at the highest offset: nothing written
+    WriteFailed,  // a seek, write, flush or close failed part way
+};
+
+// Writes the 137 bytes of table into the file in place. The probe byte goes
+// last, after everything else has reached the file, so a failure never leaves
+// the file looking switched.
+WriteResult WriteTable(const std::string& targetPath, const PatchTable& table);

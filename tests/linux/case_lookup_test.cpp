@@ -1,0 +1,65 @@
+// A host installation copied from a case-insensitive file system may spell
+// the terrain file's folder and name in any case.
+#include "target_file.h"
+
+#include "temp_folder.h"
+#include "terrain_maker.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct OnDisk {
+    const char* relativePath;
+    const PatchTable& table;
+};
+
+struct Case {
+    const char* what;
+    std::vector<OnDisk> files;
+    const char* expectedTarget; // the file a write must reach; nullptr: none
+};
+
+} // namespace
+
+TEST(CaseLookup, FindsTheTerrainFileWhateverItsCase) {
+    const Case cases[] = {
+        {"exact name", {{"terrains/qtv7eur.lcf", NewData}}, "terrains/qtv7eur.lcf"},
+        {"upper-case names", {{"TERRAINS/QTV7EUR.LCF", NewData}}, "TERRAINS/QTV7EUR.LCF"},
+        {"mixed case", {{"Terrains/Qtv7Eur.lcf", NewData}}, "Terrains/Qtv7Eur.lcf"},
+        {"exact name wins",
+         {{"terrains/QTV7EUR.LCF", DefaultData}, {"terrains/qtv7eur.lcf", NewData}},
+         "terrains/qtv7eur.lcf"},
+        {"exact folder wins",
+         {{"Terrains/qtv7eur.lcf", DefaultData}, {"terrains/QTV7EUR.LCF", NewData}},
+         "terrains/QTV7EUR.LCF"},
+        {"first in byte order",
+         {{"terrainS/qtv7eur.lcf", DefaultData}, {"Terrains/qtv7eur.lcf", NewData}},
+         "Terrains/qtv7eur.lcf"},
+        {"no match", {{"terrain/qtv7eur.lcf", NewData}, {"terrains/qtv7eur.lc", NewData}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        for (const OnDisk& file : c.files) {
+            Bytes bytes = RandomBytes(kTerrainFileSize, 5);
+            ApplyTable(bytes, file.table);
+            fs::create_directories((folder.Path() / file.relativePath).parent_path());
+            WriteFileBytes(folder.Path() / file.relativePath, bytes);
+        }
+        const std::string target = Utf8(folder.Path() / "terrains" / "qtv7eur.lcf");
+        if (c.expectedTarget == nullptr) {
+            EXPECT_FALSE(ProbeInstalled(target));
+            EXPECT_EQ(WriteTable(target, DefaultData), WriteResult::CouldNotOpen);
+            continue;
+        }
+        EXPECT_TRUE(ProbeInstalled(target));
+        ASSERT_EQ(WriteTable(target, DefaultData), WriteResult::Written);
+        EXPECT_FALSE(ProbeInstalled(target));
+        EXPECT_TRUE(HoldsTable(ReadFileBytes(folder.Path() / c.expectedTarget), DefaultData));
+    }
+}

@@ -1,0 +1,156 @@
+#include "target_file.h"
+
+#include "system_files.h"
+#include "temp_folder.h"
+#include "terrain_maker.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kProbeOffset = 0x32B186;
+
+class TargetFileTest : public ::testing::Test {
+protected:
+    fs::path Terrain() const { return folder.Path() / "terrain.lcf"; }
+    std::string TerrainPath() const { return Utf8(Terrain()); }
+
+    Bytes MakeFile(const PatchTable& table, std::size_t size = kTerrainFileSize) {
+        Bytes bytes = RandomBytes(size, 7);
+        ApplyTable(bytes, table);
+        WriteFileBytes(Terrain(), bytes);
+        return bytes;
+    }
+
+    TempFolder folder;
+};
+
+} // namespace
+
+TEST(ProgramDirOf, KeepsEverythingUpToTheLastDelimiter) {
+    struct Case {
+        const char* name;
+        const char* delimiters;
+        const char* dir;
+    };
+    const Case cases[] = {
+        {"/opt/host/vantrel", "/", "/opt/host/"},
+        {"/vantrel", "/", "/"},
+        {"vantrel", "/", ""},
+        {"", "/", ""},
+        {"C:\\Games\\Host\\Vantrel.exe", "\\:", "C:\\Games\\Host\\"},
+        {"C:Vantrel.exe", "\\:", "C:"},
+        {"\\\\server\\share\\Vantrel.exe", "\\:", "\\\\server\\share\\"},
+        {"Vantrel.exe", "\\:", ""},
+        // UTF-8 multibyte letters never contain a delimiter byte.
+        {"C:\\\xC5\x81\xC3\xB3" "d\xC5\xBA \xE8\xA1\xA8\\Vantrel.exe", "\\:",
+         "C:\\\xC5\x81\xC3\xB3" "d\xC5\xBA \xE8\xA1\xA8\\"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProgramDirOf(c.name, c.delimiters), c.dir) << c.name;
+    }
+}
+
+TEST(ResolveTargetPath, PutsTheTerrainFileBelowTheProgramFolder) {
+    const TargetLocation location = ResolveTargetPath();
+    EXPECT_TRUE(fs::equivalent(PathFromUtf8(location.ProgramDir), VANTREL_TEST_PROGRAM_DIR));
+    EXPECT_EQ(location.TargetPath, location.ProgramDir + "terrains" + os::DirectorySeparator() +
+                                       "qtv7eur.lcf");
+}
+
+TEST_F(TargetFileTest, SwitchChangesExactlyTheTableBytesAndBackRestoresTheFile) {
+    const Bytes original = MakeFile(DefaultData);
+    ASSERT_FALSE(ProbeInstalled(TerrainPath()));
+
+    ASSERT_EQ(WriteTable(TerrainPath(), NewData), WriteResult::Written);
+    const Bytes switched = ReadFileBytes(Terrain());
+    ASSERT_EQ(switched.size(), original.size());
+    Bytes expected = original;
+    ApplyTable(expected, NewData);
+    EXPECT_EQ(switched, expected);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        changed += original[i] != switched[i];
+    }
+    EXPECT_EQ(changed, 137u);
+    EXPECT_TRUE(ProbeInstalled(TerrainPath()));
+
+    ASSERT_EQ(WriteTable(TerrainPath(), DefaultData), WriteResult::Written);
+    EXPECT_EQ(ReadFileBytes(Terrain()), original);
+    EXPECT_FALSE(ProbeInstalled(TerrainPath()));
+}
+
+TEST_F(TargetFileTest, WritingTheInstalledSetAgainChangesNothing) {
+    const Bytes original = MakeFile(NewData);
+    EXPECT_EQ(WriteTable(TerrainPath(), NewData), WriteResult::Written);
+    EXPECT_EQ(ReadFileBytes(Terrain()), original);
+}
+
+TEST_F(TargetFileTest, ProbeDecidesOnRowZeroAlone) {
+    struct Case {
+        const char* what;
+        const PatchTable& table;
+        std::size_t size;
+        int probeByte; // -1: leave the table's value
+        bool installed;
+    };
+    const Case cases[] = {
+        {"default data", DefaultData, kTerrainFileSize, -1, false},
+        {"new data", NewData, kTerrainFileSize, -1, true},
+        {"default data but a new probe byte", DefaultData, kTerrainFileSize, 8, true},
+        {"new data but a default probe byte", NewData, kTerrainFileSize, 0, false},
+        {"new data but another probe byte", NewData, kTerrainFileSize, 9, false},
+        {"ends just before the probe byte", NewData, kProbeOffset, -1, false},
+        {"ends at the probe byte", NewData, kProbeOffset + 1, 8, true},
+        {"empty", NewData, 0, -1, false},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = RandomBytes(c.size, 3);
+        ApplyTable(bytes, c.table);
+        if (c.probeByte >= 0) {
+            bytes.at(kProbeOffset) = static_cast<unsigned char>(c.probeByte);
+        }
+        WriteFileBytes(Terrain(), bytes);
+        EXPECT_EQ(ProbeInstalled(TerrainPath()), c.installed) << c.what;
+    }
+}
+
+TEST_F(TargetFileTest, MissingFileOrFolderCountsAsDefaultAndIsNotCreated) {
+    EXPECT_FALSE(ProbeInstalled(TerrainPath()));
+    EXPECT_EQ(WriteTable(TerrainPath(), NewData), WriteResult::CouldNotOpen);
+    EXPECT_FALSE(fs::exists(Terrain()));
+
+    fs::create_directory(Terrain());
+    EXPECT_FALSE(ProbeInstalled(TerrainPath()));
+    EXPECT_EQ(WriteTable(TerrainPath(), NewData), WriteResult::CouldNotOpen);
+    EXPECT_TRUE(fs::is_directory(Terrain()));
+}
+
+TEST_F(TargetFileTest, RefusesAFileWithoutTheHighestOffset) {
+    struct Case {
+        std::size_t size;
+        WriteResult result;
+    };
+    const Case cases[] = {
+        {0, WriteResult::TooShort},
+        {kProbeOffset + 1, WriteResult::TooShort},
+        {kShortestPatchableSize - 1, WriteResult::TooShort},
+        {kShortestPatchableSize, WriteResult::Written},
+        {kShortestPatchableSize + 1, WriteResult::Written},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const Bytes original = MakeFile(DefaultData, c.size);
+        EXPECT_EQ(WriteTable(TerrainPath(), NewData), c.result);
+        const Bytes after = ReadFileBytes(Terrain());
+        EXPECT_EQ(after.size(), c.size);
+        if (c.result == WriteResult::Written) {
+            EXPECT_TRUE(HoldsTable(after, NewData));
+            EXPECT_TRUE(ProbeInstalled(TerrainPath()));
+        } else {
+            EXPECT_EQ(after, original);
+        }
+    }
+}
