@@ -20,8 +20,7 @@ long LengthOf(std::FILE* file) {
 }
 
 bool WriteRow(std::FILE* file, const PatchEntry& row) {
-    return std::fseek(file, row.Offset, SEEK_SET) == 0 &&
-           std::fputc(row.Value & 0xFF, file) != EOF;
+    return std::fseek(file, row.Offset, SEEK_SET) == 0 && std::fputc(row.Value & 0xFF, file) != EOF;
 }
 
 // Everything but the probe row, then flushed, so that the probe row is only

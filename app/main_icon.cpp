@@ -1,0 +1,5 @@
+#include "resources.h"
+
+#include "main_icon.xpm"
+
+const char* const* MainIconPicture() { return main_icon_xpm; }

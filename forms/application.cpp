@@ -1,0 +1,72 @@
+#include "application.h"
+
+#include "form.h"
+#include "system_files.h"
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(std::unique_ptr<Backend> platform)
+    : TComponent(nullptr), platform_(std::move(platform)), previous_(Application),
+      title_(TitleFromFileName(os::ExecutableFileName(), os::DirectorySeparator())) {
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    // The forms' windows go while the platform that made them is still here.
+    DestroyComponents();
+    Application = previous_;
+}
+
+void TApplication::Initialize() { platform_->Initialize(title_); }
+
+void TApplication::Run() {
+    if (mainForm_ == nullptr) {
+        return;
+    }
+    mainForm_->Show();
+    if (!terminated_) {
+        platform_->RunMessageLoop();
+    }
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    platform_->Quit();
+}
+
+void TApplication::FormDestroyed(const TForm* form) {
+    if (mainForm_ == form) {
+        mainForm_ = nullptr;
+    }
+}
+
+void TApplication::Dispatch(const std::function<void()>& handling) {
+    try {
+        handling();
+    } catch (const std::exception& exception) {
+        ShowException(exception);
+    }
+}
+
+void TApplication::ShowException(const std::exception& exception) {
+    platform_->ShowErrorBox(title_, AsSentence(exception.what()));
+}
+
+std::string TitleFromFileName(std::string_view fileName, char separator) {
+    const auto slash = fileName.rfind(separator);
+    std::string title(fileName.substr(slash == std::string_view::npos ? 0 : slash + 1));
+    title = title.substr(0, title.find('.'));
+    for (std::size_t i = 1; i < title.size(); ++i) {
+        if (title[i] >= 'A' && title[i] <= 'Z') {
+            title[i] = static_cast<char>(title[i] - 'A' + 'a');
+        }
+    }
+    return title;
+}
+
+std::string AsSentence(std::string message) {
+    if (!message.ends_with('.')) {
+        message += '.';
+    }
+    return message;
+}

@@ -1,0 +1,65 @@
+// The application object: it owns the forms, runs the message loop, and
+// shows the exceptions that event handlers and start-up let escape.
+#pragma once
+
+#include "backend.h"
+#include "components.h"
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TForm;
+
+class TApplication : public TComponent {
+public:
+    // Becomes the program's Application until it is deleted.
+    explicit TApplication(std::unique_ptr<Backend> platform);
+    ~TApplication() override;
+
+    // Connects to the platform; PlatformUnavailable when it cannot.
+    void Initialize();
+
+    // Creates a form owned by the application; the first becomes the main form.
+    template <typename Form> void CreateForm(Form*& reference) {
+        auto* form = new Form(this);
+        reference = form;
+        if (mainForm_ == nullptr) {
+            mainForm_ = form;
+        }
+    }
+
+    // Shows the main form and dispatches events until Terminate.
+    void Run();
+    void Terminate();
+    // A form that is being deleted stops being the main form.
+    void FormDestroyed(const TForm* form);
+
+    // Runs one event's handling; what it throws is shown, and the program goes on.
+    void Dispatch(const std::function<void()>& handling);
+    // The standard error box: the stop icon, OK, the title as caption and the
+    // message as a sentence.
+    void ShowException(const std::exception& exception);
+
+    const std::string& Title() const { return title_; }
+    TForm* MainForm() const { return mainForm_; }
+    Backend& Platform() { return *platform_; }
+
+private:
+    std::unique_ptr<Backend> platform_;
+    TApplication* previous_;
+    std::string title_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+};
+
+extern TApplication* Application;
+
+// The title a program gets from its executable's name: the part after the
+// last separator, cut at its first ".", all but its first letter lower case.
+std::string TitleFromFileName(std::string_view fileName, char separator);
+
+// A message as the error box shows it: ending with a full stop.
+std::string AsSentence(std::string message);

@@ -1,0 +1,93 @@
+// The seam between the portable component layer and a platform's windows.
+// Each platform implements these interfaces in a folder of its own, and the
+// build links exactly one of them; nothing of the platform shows here.
+//
+// What every backend promises:
+// - The form is a top-level window whose client area has exactly the design's
+//   size; a dialog frame cannot be resized and has a close box but no minimise
+//   or maximise box; a centred form is centred on the screen when shown.
+// - Controls sit at their design's position and size in the client area, in
+//   the form's font, and are created in tab order: keyboard focus moves
+//   through the enabled buttons in creation order (Tab, Shift+Tab), and Space
+//   clicks the focused button. No button is a default or cancel button, so
+//   Enter and Escape do nothing of their own.
+// - Callbacks (clicked, close requested) run on the interface thread; the
+//   layer catches whatever they throw.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+struct FontDesign {
+    std::string Name; // preferred face; the backend falls back to its sans
+    int Height = -11; // negative: character height in pixels, without leading
+};
+
+enum class TextAlignment { Left, Center, Right };
+
+struct FormDesign {
+    std::string Caption;
+    int ClientWidth = 0;
+    int ClientHeight = 0;
+    bool DialogFrame = false;    // fixed size, close box only
+    bool CenterOnScreen = false; // placed when first shown
+    FontDesign Font;
+};
+
+struct ControlDesign {
+    std::string Caption;
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+    bool Enabled = true;
+    TextAlignment Alignment = TextAlignment::Left; // labels
+    FontDesign Font;
+};
+
+class ControlPeer {
+public:
+    virtual ~ControlPeer() = default;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+};
+
+class FormPeer {
+public:
+    virtual ~FormPeer() = default;
+    virtual std::unique_ptr<ControlPeer> CreateButton(const ControlDesign& design,
+                                                      std::function<void()> clicked) = 0;
+    virtual std::unique_ptr<ControlPeer> CreateLabel(const ControlDesign& design) = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    // Places the window if its design asks for it, and puts it on the screen.
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+};
+
+// Raised by Initialize when the platform cannot be reached at all (on X11:
+// no display), so that no error box can be shown either.
+class PlatformUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Connects to the platform; the title labels the program's taskbar entry
+    // and loads the program's icon, MAINICON.
+    virtual void Initialize(const std::string& applicationTitle) = 0;
+    // closeRequested runs when the user closes the window (its close box).
+    virtual std::unique_ptr<FormPeer> CreateForm(const FormDesign& design,
+                                                 std::function<void()> closeRequested) = 0;
+    // Dispatches events until Quit is called.
+    virtual void RunMessageLoop() = 0;
+    virtual void Quit() = 0;
+    // A modal box with the stop icon and one OK button.
+    virtual void ShowErrorBox(const std::string& title, const std::string& text) = 0;
+};
+
+// The backend this build was made for.
+std::unique_ptr<Backend> CreatePlatformBackend();

@@ -1,0 +1,172 @@
+#include "components.h"
+
+#include "application.h"
+#include "exception.h"
+
+#include <algorithm>
+#include <limits>
+
+TComponent::TComponent(TComponent* Owner) : owner_(Owner) {
+    if (owner_ != nullptr) {
+        owner_->components_.push_back(this);
+    }
+}
+
+TComponent::~TComponent() {
+    DestroyComponents();
+    if (owner_ != nullptr) {
+        std::erase(owner_->components_, this);
+    }
+}
+
+void TComponent::DestroyComponents() {
+    while (!components_.empty()) {
+        delete components_.back(); // removes itself from the list
+    }
+}
+
+bool TComponent::SetProperty(const LayoutProperty& /*property*/) { return false; }
+
+bool TComponent::SetEvent(const std::string& /*event*/, TNotifyEvent /*handler*/) { return false; }
+
+void TControl::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    if (peer_) {
+        peer_->SetCaption(caption_);
+    }
+}
+
+void TControl::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    if (peer_) {
+        peer_->SetEnabled(enabled_);
+    }
+}
+
+bool TControl::SetProperty(const LayoutProperty& property) {
+    const std::string& name = property.Name;
+    if (name == "Left") {
+        Left = IntegerValue(property);
+    } else if (name == "Top") {
+        Top = IntegerValue(property);
+    } else if (name == "Width") {
+        Width = IntegerValue(property);
+    } else if (name == "Height") {
+        Height = IntegerValue(property);
+    } else if (name == "Caption") {
+        SetCaption(StringValue(property));
+    } else if (name == "Enabled") {
+        SetEnabled(BooleanValue(property));
+    } else {
+        return TComponent::SetProperty(property);
+    }
+    return true;
+}
+
+ControlDesign TControl::Design(const FontDesign& font) const {
+    ControlDesign design;
+    design.Caption = caption_;
+    design.Left = Left;
+    design.Top = Top;
+    design.Width = Width;
+    design.Height = Height;
+    design.Enabled = enabled_;
+    design.Font = font;
+    return design;
+}
+
+void TControl::CreatePeer(FormPeer& form, const FontDesign& font) {
+    peer_ = MakePeer(form, Design(font));
+}
+
+void TButton::Click() {
+    if (Enabled() && OnClick) {
+        OnClick(this);
+    }
+}
+
+bool TButton::SetProperty(const LayoutProperty& property) {
+    if (property.Name == "TabOrder") {
+        TabOrder = IntegerValue(property);
+        return true;
+    }
+    return TControl::SetProperty(property);
+}
+
+bool TButton::SetEvent(const std::string& event, TNotifyEvent handler) {
+    if (event == "OnClick") {
+        OnClick = std::move(handler);
+        return true;
+    }
+    return TControl::SetEvent(event, std::move(handler));
+}
+
+std::unique_ptr<ControlPeer> TButton::MakePeer(FormPeer& form, const ControlDesign& design) {
+    // A click reaches the handler through the application, which shows
+    // whatever the handler throws.
+    return form.CreateButton(design, [this] { Application->Dispatch([this] { Click(); }); });
+}
+
+bool TLabel::SetProperty(const LayoutProperty& property) {
+    if (property.Name == "Alignment") {
+        constexpr TextAlignment alignments[] = {TextAlignment::Left, TextAlignment::Center,
+                                                TextAlignment::Right};
+        Alignment =
+            alignments[ChoiceValue(property, {"taLeftJustify", "taCenter", "taRightJustify"})];
+    } else if (property.Name == "AutoSize") {
+        AutoSize = BooleanValue(property);
+    } else {
+        return TControl::SetProperty(property);
+    }
+    return true;
+}
+
+std::unique_ptr<ControlPeer> TLabel::MakePeer(FormPeer& form, const ControlDesign& design) {
+    ControlDesign label = design;
+    label.Alignment = Alignment;
+    return form.CreateLabel(label);
+}
+
+namespace {
+
+[[noreturn]] void WrongValue(const LayoutProperty& property, const std::string& expected) {
+    throw Exception("Layout line " + std::to_string(property.Line) + ": " + property.Name +
+                    " takes " + expected);
+}
+
+} // namespace
+
+int IntegerValue(const LayoutProperty& property) {
+    const LayoutValue& value = property.Value;
+    if (value.ValueKind != LayoutValue::Kind::Integer ||
+        value.Integer < std::numeric_limits<int>::min() ||
+        value.Integer > std::numeric_limits<int>::max()) {
+        WrongValue(property, "an integer");
+    }
+    return static_cast<int>(value.Integer);
+}
+
+std::string StringValue(const LayoutProperty& property) {
+    if (property.Value.ValueKind != LayoutValue::Kind::String) {
+        WrongValue(property, "a string");
+    }
+    return property.Value.Text;
+}
+
+bool BooleanValue(const LayoutProperty& property) {
+    return ChoiceValue(property, {"False", "True"}) == 1;
+}
+
+int ChoiceValue(const LayoutProperty& property, const std::vector<std::string>& choices) {
+    if (property.Value.ValueKind == LayoutValue::Kind::Identifier) {
+        const auto found = std::ranges::find(choices, property.Value.Text);
+        if (found != choices.end()) {
+            return static_cast<int>(found - choices.begin());
+        }
+    }
+    std::string expected = "one of";
+    for (const std::string& choice : choices) {
+        expected += " " + choice;
+    }
+    WrongValue(property, expected);
+}

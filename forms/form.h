@@ -1,0 +1,85 @@
+// The form: a top-level window built from a designed layout, whose
+// published members and handlers are bound by name.
+#pragma once
+
+#include "components.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+// What a form class publishes to its layout: component members and event
+// handlers, each under the name the layout uses for it.
+class FormBindings {
+public:
+    template <typename Control> FormBindings& Component(const std::string& name, Control*& member) {
+        components_[name] = [&member, name](TComponent* component) {
+            member = dynamic_cast<Control*>(component);
+            return member != nullptr;
+        };
+        return *this;
+    }
+
+    template <typename Form>
+    FormBindings& Handler(const std::string& name, Form* form, void (Form::*handler)(TObject*)) {
+        handlers_[name] = [form, handler](TObject* sender) { (form->*handler)(sender); };
+        return *this;
+    }
+
+private:
+    friend class TForm;
+    std::map<std::string, std::function<bool(TComponent*)>> components_;
+    std::map<std::string, TNotifyEvent> handlers_;
+};
+
+enum class TFormBorderStyle { bsSizeable, bsDialog };
+enum class TPosition { poDesigned, poScreenCenter };
+
+class TForm : public TComponent {
+public:
+    explicit TForm(TComponent* Owner);
+    ~TForm() override;
+
+    TNotifyEvent OnShow;
+    TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
+    TPosition Position = TPosition::poDesigned;
+    int ClientWidth = 0;
+    int ClientHeight = 0;
+    bool Scaled = true;
+    int PixelsPerInch = 96;
+    int TextHeight = 13;
+    FontDesign Font{"MS Sans Serif", -11};
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& caption);
+    bool Visible() const { return visible_; }
+
+    // Runs OnShow, then puts the window on the screen, so that the first
+    // picture of it already shows what OnShow set.
+    void Show();
+    // Takes the window off the screen; closing the main form ends the program.
+    void Close();
+
+    bool SetProperty(const LayoutProperty& property) override;
+    bool SetEvent(const std::string& event, TNotifyEvent handler) override;
+
+    // The class name the layout's top object must have.
+    virtual std::string ClassName() const = 0;
+
+protected:
+    // Creates the controls that layout describes, applies every property,
+    // binds members and handlers, and makes the platform's window. Any name
+    // without a binding, unknown property or malformed line raises Exception.
+    void LoadLayout(std::string_view layout, const FormBindings& bindings);
+
+private:
+    void ApplyProperties(TComponent& component, const LayoutObject& object,
+                         const FormBindings& bindings);
+    TControl* CreateControl(const LayoutObject& object);
+    void CreatePeers();
+
+    std::string caption_;
+    bool visible_ = false;
+    std::unique_ptr<FormPeer> peer_;
+};

@@ -1,0 +1,82 @@
+#include "null_backend.h"
+
+#include <algorithm>
+
+namespace {
+
+class NullControlPeer : public ControlPeer {
+public:
+    NullControlPeer(NullForm& form, NullControl control)
+        : form_(form), control_(std::move(control)) {
+        form_.Controls.push_back(&control_);
+    }
+    ~NullControlPeer() override { std::erase(form_.Controls, &control_); }
+    NullControlPeer(const NullControlPeer&) = delete;
+    NullControlPeer& operator=(const NullControlPeer&) = delete;
+
+    void SetCaption(const std::string& caption) override { control_.Design.Caption = caption; }
+    void SetEnabled(bool enabled) override { control_.Design.Enabled = enabled; }
+
+private:
+    NullForm& form_;
+    NullControl control_;
+};
+
+class NullFormPeer : public FormPeer {
+public:
+    NullFormPeer(NullBackend& backend, NullForm form) : backend_(backend), form_(std::move(form)) {
+        backend_.Forms.push_back(&form_);
+    }
+    ~NullFormPeer() override { std::erase(backend_.Forms, &form_); }
+    NullFormPeer(const NullFormPeer&) = delete;
+    NullFormPeer& operator=(const NullFormPeer&) = delete;
+
+    std::unique_ptr<ControlPeer> CreateButton(const ControlDesign& design,
+                                              std::function<void()> clicked) override {
+        return std::make_unique<NullControlPeer>(form_,
+                                                 NullControl{true, design, std::move(clicked)});
+    }
+    std::unique_ptr<ControlPeer> CreateLabel(const ControlDesign& design) override {
+        return std::make_unique<NullControlPeer>(form_, NullControl{false, design, {}});
+    }
+    void SetCaption(const std::string& caption) override { form_.Design.Caption = caption; }
+    void Show() override {
+        form_.Shown = true;
+        ++form_.TimesShown;
+        for (const NullControl* control : form_.Controls) {
+            if (!control->IsButton) {
+                backend_.PaintedCaptions.push_back(control->Design.Caption);
+            }
+        }
+    }
+    void Hide() override { form_.Shown = false; }
+
+private:
+    NullBackend& backend_;
+    NullForm form_;
+};
+
+} // namespace
+
+void NullBackend::Initialize(const std::string& applicationTitle) {
+    ApplicationTitle = applicationTitle;
+    Initialized = true;
+}
+
+std::unique_ptr<FormPeer> NullBackend::CreateForm(const FormDesign& design,
+                                                  std::function<void()> closeRequested) {
+    return std::make_unique<NullFormPeer>(*this, NullForm{design, std::move(closeRequested), {}});
+}
+
+void NullBackend::RunMessageLoop() {
+    LoopRan = true;
+    while (!quit_ && !UserActions.empty()) {
+        auto action = std::move(UserActions.front());
+        UserActions.pop_front();
+        action();
+    }
+}
+
+void NullBackend::ShowErrorBox(const std::string& title, const std::string& text) {
+    ErrorBoxes.push_back({title, text});
+}

@@ -1,0 +1,52 @@
+#include "main_form.h"
+
+#include "main_form_layout.h"
+#include "target_file.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1(TComponent* Owner)
+    : TForm(Owner), Button1(nullptr), Button2(nullptr), Button3(nullptr), Label1(nullptr) {
+    LoadLayout(MainFormLayout, Bindings());
+    TargetLocation location = ResolveTargetPath();
+    ProgramDir = std::move(location.ProgramDir);
+    TargetPath = std::move(location.TargetPath);
+}
+
+FormBindings TForm1::Bindings() {
+    FormBindings bindings;
+    bindings.Component("Button1", Button1)
+        .Component("Button2", Button2)
+        .Component("Button3", Button3)
+        .Component("Label1", Label1)
+        .Handler("FormShow", this, &TForm1::FormShow)
+        .Handler("Button1Click", this, &TForm1::Button1Click)
+        .Handler("Button2Click", this, &TForm1::Button2Click)
+        .Handler("Button3Click", this, &TForm1::Button3Click);
+    return bindings;
+}
+
+void TForm1::FormShow(TObject* /*Sender*/) { UpdateStatus(); }
+
+void TForm1::UpdateStatus() {
+    // Always read from the file, never inferred from the button clicked.
+    const bool installed = ProbeInstalled(TargetPath);
+    Button1->SetEnabled(installed);
+    Button2->SetEnabled(!installed);
+    Label1->SetCaption(installed ? "Currently Installed - NEW Orlestan"
+                                 : "Currently Installed - Default Orlestan");
+}
+
+// The dialog stays quiet when a write fails: the status read that follows
+// shows the file as it is.
+void TForm1::Button1Click(TObject* /*Sender*/) {
+    WriteTable(TargetPath, DefaultData);
+    UpdateStatus();
+}
+
+void TForm1::Button2Click(TObject* /*Sender*/) {
+    WriteTable(TargetPath, NewData);
+    UpdateStatus();
+}
+
+void TForm1::Button3Click(TObject* /*Sender*/) { Close(); }

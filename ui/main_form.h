@@ -1,0 +1,33 @@
+// The main dialog: shows which data set the terrain file holds and offers
+// the switch to the other one.
+#pragma once
+
+#include "form.h"
+
+#include <string>
+
+class TForm1 : public TForm {
+public:
+    // Published: bound by name to the designed layout.
+    TButton* Button1;
+    TButton* Button2;
+    TButton* Button3;
+    TLabel* Label1;
+    void FormShow(TObject* Sender);
+    void Button1Click(TObject* Sender);
+    void Button2Click(TObject* Sender);
+    void Button3Click(TObject* Sender);
+
+    explicit TForm1(TComponent* Owner);
+    std::string ClassName() const override { return "TForm1"; }
+
+private:
+    FormBindings Bindings();
+    // Reads which data set is installed and shows it.
+    void UpdateStatus();
+
+    std::string ProgramDir;
+    std::string TargetPath;
+};
+
+extern TForm1* Form1;
