@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps linux sanitize run test clean
+.PHONY: all deps linux sanitize run test bench clean
 
 all: linux
 
@@ -24,6 +24,14 @@ test: linux sanitize
 
 run: linux
 	@echo "The dialog is not built yet."
+
+# Figures against their floors, measured side by side in one run.
+bench: linux
+	mkdir -p build/bench
+	build/linux/bench/switch_bench build/bench/switch.md
+	{ echo "| What | Vantrel | Floor | Ratio | Goal |"; echo "|---|---:|---:|---:|---:|"; \
+	  cat build/bench/switch.md; } > build/bench/results.md
+	@cat build/bench/results.md
 
 clean:
 	rm -rf build dist

@@ -10,8 +10,20 @@ constexpr int kProbeRow = 0;
 // TargetRelativePath has these many components; their case may differ on disk.
 constexpr int kRelativeComponents = 2;
 
+// Unbuffered: every access is one byte at a known place, and a buffer would
+// only read the block around each seek for nothing.
 std::FILE* OpenTarget(const std::string& targetPath, const char* mode) {
-    return os::OpenFile(os::ExistingCaseOf(targetPath, kRelativeComponents), mode);
+    std::FILE* file = os::OpenFile(targetPath, mode);
+    if (file == nullptr) {
+        const std::string existing = os::ExistingCaseOf(targetPath, kRelativeComponents);
+        if (existing != targetPath) {
+            file = os::OpenFile(existing, mode);
+        }
+    }
+    if (file != nullptr) {
+        std::setvbuf(file, nullptr, _IONBF, 0);
+    }
+    return file;
 }
 
 // The file's length, or -1 when it cannot be told.
