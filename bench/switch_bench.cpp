@@ -27,6 +27,7 @@ const PatchTable& TableFor(benchmark::IterationCount i) {
 void Switch(benchmark::State& state) {
     benchmark::IterationCount i = 0;
     for (auto _ : state) {
+        static_cast<void>(_);
         const PatchTable& table = TableFor(i++);
         if (WriteTable(g_terrainPath, table) != WriteResult::Written) {
             state.SkipWithError("write failed");
@@ -39,6 +40,7 @@ void Switch(benchmark::State& state) {
 void PosixFloor(benchmark::State& state) {
     benchmark::IterationCount i = 0;
     for (auto _ : state) {
+        static_cast<void>(_);
         const PatchTable& table = TableFor(i++);
         const int file = open(g_terrainPath.c_str(), O_RDWR);
         bool ok = file >= 0;

@@ -27,7 +27,9 @@ void TComponent::DestroyComponents() {
 
 bool TComponent::SetProperty(const LayoutProperty& /*property*/) { return false; }
 
-bool TComponent::SetEvent(const std::string& /*event*/, TNotifyEvent /*handler*/) { return false; }
+bool TComponent::SetEvent(const std::string& /*event*/, const TNotifyEvent& /*handler*/) {
+    return false;
+}
 
 void TControl::SetCaption(const std::string& caption) {
     caption_ = caption;
@@ -93,12 +95,12 @@ bool TButton::SetProperty(const LayoutProperty& property) {
     return TControl::SetProperty(property);
 }
 
-bool TButton::SetEvent(const std::string& event, TNotifyEvent handler) {
+bool TButton::SetEvent(const std::string& event, const TNotifyEvent& handler) {
     if (event == "OnClick") {
-        OnClick = std::move(handler);
+        OnClick = handler;
         return true;
     }
-    return TControl::SetEvent(event, std::move(handler));
+    return TControl::SetEvent(event, handler);
 }
 
 std::unique_ptr<ControlPeer> TButton::MakePeer(FormPeer& form, const ControlDesign& design) {

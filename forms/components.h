@@ -35,7 +35,7 @@ public:
     virtual bool SetProperty(const LayoutProperty& property);
     // Binds a handler to one of this component's events; false when it has
     // no event of that name.
-    virtual bool SetEvent(const std::string& event, TNotifyEvent handler);
+    virtual bool SetEvent(const std::string& event, const TNotifyEvent& handler);
 
 protected:
     // Deletes the owned components, newest first.
@@ -89,7 +89,7 @@ public:
 
     int TabPosition() const override { return TabOrder; }
     bool SetProperty(const LayoutProperty& property) override;
-    bool SetEvent(const std::string& event, TNotifyEvent handler) override;
+    bool SetEvent(const std::string& event, const TNotifyEvent& handler) override;
 
 protected:
     std::unique_ptr<ControlPeer> MakePeer(FormPeer& form, const ControlDesign& design) override;

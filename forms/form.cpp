@@ -97,12 +97,12 @@ bool TForm::SetProperty(const LayoutProperty& property) {
     return true;
 }
 
-bool TForm::SetEvent(const std::string& event, TNotifyEvent handler) {
+bool TForm::SetEvent(const std::string& event, const TNotifyEvent& handler) {
     if (event == "OnShow") {
-        OnShow = std::move(handler);
+        OnShow = handler;
         return true;
     }
-    return TComponent::SetEvent(event, std::move(handler));
+    return TComponent::SetEvent(event, handler);
 }
 
 void TForm::LoadLayout(std::string_view layout, const FormBindings& bindings) {

@@ -62,7 +62,7 @@ public:
     void Close();
 
     bool SetProperty(const LayoutProperty& property) override;
-    bool SetEvent(const std::string& event, TNotifyEvent handler) override;
+    bool SetEvent(const std::string& event, const TNotifyEvent& handler) override;
 
     // The class name the layout's top object must have.
     virtual std::string ClassName() const = 0;
