@@ -55,9 +55,9 @@ TEST(ProgramDirOf, KeepsEverythingUpToTheLastDelimiter) {
 
 TEST(ResolveTargetPath, PutsTheTerrainFileBelowTheProgramFolder) {
     const TargetLocation location = ResolveTargetPath();
-    // Without its trailing delimiter: Windows does not find a folder named with one.
-    EXPECT_TRUE(fs::equivalent(PathFromUtf8(location.ProgramDir).parent_path(),
-                               VANTREL_TEST_PROGRAM_DIR));
+    // Without its trailing delimiter, which the Windows C runtime refuses in a folder name.
+    EXPECT_TRUE(
+        fs::equivalent(PathFromUtf8(location.ProgramDir).parent_path(), VANTREL_TEST_PROGRAM_DIR));
     EXPECT_EQ(location.TargetPath, location.ProgramDir + "terrains" + os::DirectorySeparator() +
                                        "qtv7eur.lcf");
 }

@@ -6,6 +6,9 @@
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 vantrel_prepare_wine_prefix
+# A server may still linger after the last program, or serve another session
+# on this prefix; only one can run, so this one waits for it to end.
+wineserver -w
 wineserver -p >/dev/null
 trap 'wineserver -k || true; wineserver -w' EXIT
 "$@"

@@ -34,7 +34,7 @@ TEST(OwnLocation, ExecutableFileNameNamesThisProgramInItsFolder) {
     EXPECT_TRUE(name.ends_with(std::string("\\") + VANTREL_TEST_PROGRAM_NAME)) << name;
     const std::string_view dir = ProgramDirOf(name, os::PathDelimiters());
     ASSERT_TRUE(dir.ends_with('\\')) << name;
-    // Without its trailing delimiter: Windows does not find a folder named with one.
+    // Without its trailing delimiter, which the C runtime's stat refuses in a folder's name.
     EXPECT_TRUE(
         fs::equivalent(PathFromUtf8(std::string(dir)).parent_path(), VANTREL_TEST_PROGRAM_DIR))
         << name;

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
 #include <cstdio>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -17,6 +21,15 @@ namespace {
 // Polish letters beside a Chinese one: no single ANSI code page holds both.
 const std::string kNonAnsiFolder = "\xC5\x81\xC3\xB3"
                                    "d\xC5\xBA \xE8\xA1\xA8";
+
+// The name Windows makes of text when it is not told to refuse invalid UTF-8.
+std::wstring LenientlyDecoded(const std::string& text) {
+    const int length = static_cast<int>(text.size());
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), length)));
+    return wide;
+}
 
 } // namespace
 
@@ -68,8 +81,6 @@ TEST(UnicodeFolder, FilesOpenInBinaryMode) {
 }
 
 TEST(UnicodeFolder, InvalidUtf8OpensNothing) {
-    // Beside each broken name lies the file its lenient decoding would name:
-    // the broken bytes replaced by U+FFFD. Opening it would patch the wrong file.
     struct Case {
         const char* what;
         std::string bytes;
@@ -79,21 +90,23 @@ TEST(UnicodeFolder, InvalidUtf8OpensNothing) {
         {"a byte that never occurs", "\xFF"},     {"an overlong slash", "\xC0\xAF"},
         {"an encoded surrogate", "\xED\xA0\x80"},
     };
-    const std::string replacement = "\xEF\xBF\xBD";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
+        const std::string name = "terrain" + c.bytes + ".lcf";
+        // Beside the broken name lies the file a lenient decoding names, with
+        // replacement characters in place of the broken bytes: opening that
+        // one would patch a file nobody asked for.
+        const fs::path decoy = folder.Path() / LenientlyDecoded(name);
         Bytes bytes = RandomBytes(kTerrainFileSize, 13);
         ApplyTable(bytes, NewData);
-        WriteFileBytes(folder.Path() / PathFromUtf8("terrain" + replacement + ".lcf"), bytes);
-        const std::string broken = Utf8(folder.Path()) + "\\terrain" + c.bytes + ".lcf";
+        WriteFileBytes(decoy, bytes);
+        const std::string broken = Utf8(folder.Path()) + "\\" + name;
 
         EXPECT_EQ(os::OpenFile(broken, "rb"), nullptr);
         EXPECT_FALSE(ProbeInstalled(broken));
         EXPECT_EQ(WriteTable(broken, DefaultData), WriteResult::CouldNotOpen);
-        EXPECT_TRUE(HoldsTable(
-            ReadFileBytes(folder.Path() / PathFromUtf8("terrain" + replacement + ".lcf")),
-            NewData));
+        EXPECT_TRUE(HoldsTable(ReadFileBytes(decoy), NewData));
     }
 }
 
