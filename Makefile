@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps linux sanitize run test bench clean
+.PHONY: all deps linux sanitize win32 run test bench clean
 
 all: linux
 
@@ -18,9 +18,17 @@ sanitize: deps
 	cmake -S . -B build/sanitize $(CMAKE_FLAGS) -DVANTREL_CORE_ONLY=ON -DVANTREL_SANITIZE=ON
 	cmake --build build/sanitize -j $(JOBS)
 
-test: linux sanitize
+# The patch core and its tests for 32-bit Windows, statically linked.
+win32: deps
+	cmake -S . -B build/win32 $(CMAKE_FLAGS) -DVANTREL_CORE_ONLY=ON \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake
+	cmake --build build/win32 -j $(JOBS)
+
+# The Windows tests run under Wine, in the prefix build/wine-prefix.
+test: linux sanitize win32
 	ctest --test-dir build/linux --output-on-failure -j $(JOBS)
 	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
+	tools/wine-session.sh ctest --test-dir build/win32 --output-on-failure -j $(JOBS)
 
 run: linux
 	@echo "The dialog is not built yet."

@@ -55,7 +55,9 @@ TEST(ProgramDirOf, KeepsEverythingUpToTheLastDelimiter) {
 
 TEST(ResolveTargetPath, PutsTheTerrainFileBelowTheProgramFolder) {
     const TargetLocation location = ResolveTargetPath();
-    EXPECT_TRUE(fs::equivalent(PathFromUtf8(location.ProgramDir), VANTREL_TEST_PROGRAM_DIR));
+    // Without its trailing delimiter, which the Windows C runtime refuses in a folder name.
+    EXPECT_TRUE(
+        fs::equivalent(PathFromUtf8(location.ProgramDir).parent_path(), VANTREL_TEST_PROGRAM_DIR));
     EXPECT_EQ(location.TargetPath, location.ProgramDir + "terrains" + os::DirectorySeparator() +
                                        "qtv7eur.lcf");
 }

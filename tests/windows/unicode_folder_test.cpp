@@ -1,0 +1,118 @@
+// The program keeps paths as UTF-8 and hands them to Windows as UTF-16, so a
+// host installed in a folder the ANSI code page cannot spell still works.
+#include "target_file.h"
+
+#include "system_files.h"
+#include "temp_folder.h"
+#include "terrain_maker.h"
+
+#include <gtest/gtest.h>
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Polish letters beside a Chinese one: no single ANSI code page holds both.
+const std::string kNonAnsiFolder = "\xC5\x81\xC3\xB3"
+                                   "d\xC5\xBA \xE8\xA1\xA8";
+
+// The name Windows makes of text when it is not told to refuse invalid UTF-8.
+std::wstring LenientlyDecoded(const std::string& text) {
+    const int length = static_cast<int>(text.size());
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), length)));
+    return wide;
+}
+
+} // namespace
+
+TEST(UnicodeFolder, ProbeAndWriteReachTheTerrainFileThroughUtf8) {
+    TempFolder folder;
+    const fs::path host = folder.Path() / PathFromUtf8(kNonAnsiFolder);
+    const fs::path terrain = host / "terrains" / "qtv7eur.lcf";
+    fs::create_directories(terrain.parent_path());
+    Bytes original = RandomBytes(kTerrainFileSize, 11);
+    ApplyTable(original, DefaultData);
+    WriteFileBytes(terrain, original);
+    const std::string target = Utf8(host) + "\\" + TargetRelativePath();
+    ASSERT_NE(target.find(kNonAnsiFolder), std::string::npos);
+
+    EXPECT_FALSE(ProbeInstalled(target));
+    ASSERT_EQ(WriteTable(target, NewData), WriteResult::Written);
+    Bytes expected = original;
+    ApplyTable(expected, NewData);
+    EXPECT_EQ(ReadFileBytes(terrain), expected);
+    EXPECT_TRUE(ProbeInstalled(target));
+
+    ASSERT_EQ(WriteTable(target, DefaultData), WriteResult::Written);
+    EXPECT_EQ(ReadFileBytes(terrain), original);
+    EXPECT_FALSE(ProbeInstalled(target));
+}
+
+TEST(UnicodeFolder, FilesOpenInBinaryMode) {
+    // In text mode CR LF would read as LF, 0x1A as the end of the file, and
+    // a written LF would land as CR LF.
+    TempFolder folder;
+    const fs::path file = folder.Path() / PathFromUtf8(kNonAnsiFolder + ".bin");
+    WriteFileBytes(file, {0x0D, 0x0A, 0x1A, 0x41});
+
+    std::FILE* reading = os::OpenFile(Utf8(file), "rb");
+    ASSERT_NE(reading, nullptr);
+    Bytes read;
+    for (int byte; (byte = std::fgetc(reading)) != EOF;) {
+        read.push_back(static_cast<unsigned char>(byte));
+    }
+    std::fclose(reading);
+    EXPECT_EQ(read, (Bytes{0x0D, 0x0A, 0x1A, 0x41}));
+
+    std::FILE* updating = os::OpenFile(Utf8(file), "rb+");
+    ASSERT_NE(updating, nullptr);
+    ASSERT_EQ(std::fseek(updating, 3, SEEK_SET), 0);
+    EXPECT_EQ(std::fputc(0x0A, updating), 0x0A);
+    EXPECT_EQ(std::fclose(updating), 0);
+    EXPECT_EQ(ReadFileBytes(file), (Bytes{0x0D, 0x0A, 0x1A, 0x0A}));
+}
+
+TEST(UnicodeFolder, InvalidUtf8OpensNothing) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a lone continuation byte", "\x80"},     {"a truncated sequence", "\xC5"},
+        {"a byte that never occurs", "\xFF"},     {"an overlong slash", "\xC0\xAF"},
+        {"an encoded surrogate", "\xED\xA0\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string name = "terrain" + c.bytes + ".lcf";
+        // Beside the broken name lies the file a lenient decoding names, with
+        // replacement characters in place of the broken bytes: opening that
+        // one would patch a file nobody asked for.
+        const fs::path decoy = folder.Path() / LenientlyDecoded(name);
+        Bytes bytes = RandomBytes(kTerrainFileSize, 13);
+        ApplyTable(bytes, NewData);
+        WriteFileBytes(decoy, bytes);
+        const std::string broken = Utf8(folder.Path()) + "\\" + name;
+
+        EXPECT_EQ(os::OpenFile(broken, "rb"), nullptr);
+        EXPECT_FALSE(ProbeInstalled(broken));
+        EXPECT_EQ(WriteTable(broken, DefaultData), WriteResult::CouldNotOpen);
+        EXPECT_TRUE(HoldsTable(ReadFileBytes(decoy), NewData));
+    }
+}
+
+TEST(UnicodeFolder, AnEmbeddedNulOpensNothing) {
+    TempFolder folder;
+    WriteFileBytes(folder.Path() / "terrain", {1});
+    const std::string cut = Utf8(folder.Path() / "terrain") + std::string(1, '\0') + ".lcf";
+    EXPECT_EQ(os::OpenFile(cut, "rb"), nullptr);
+}

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# wine-run.sh PROGRAM [ARGUMENT...]: runs a Windows program under Wine in the
+# project's prefix and exits with the program's exit status, so that a failing
+# test fails.
+set -euo pipefail
+source "$(dirname "$0")/wine-env.sh"
+vantrel_prepare_wine_prefix
+
+# Wine starts its background services from the first program it runs, and
+# they inherit that program's output: were it the caller's pipe, the caller
+# would wait for its end as long as the services run. So the program writes to
+# files, and they are passed on once it is done.
+output=$(mktemp)
+errors=$(mktemp)
+trap 'rm -f "$output" "$errors"' EXIT
+status=0
+wine "$@" <"/dev/null" >"$output" 2>"$errors" || status=$?
+# Windows programs end lines with CR LF; without the CRs their output parses
+# like that of the native programs.
+sed 's/\r$//' "$errors" >&2
+sed 's/\r$//' "$output"
+exit "$status"
