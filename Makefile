@@ -22,8 +22,14 @@ test: linux sanitize
 	ctest --test-dir build/linux --output-on-failure -j $(JOBS)
 	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
 
+# A demo installation: the program beside a generated terrain file, which is
+# kept from run to run so that the switch stays where the user left it.
+DEMO := build/demo
 run: linux
-	@echo "The dialog is not built yet."
+	@mkdir -p $(DEMO)
+	@cp -f build/linux/vantrel $(DEMO)/vantrel
+	@[ -f $(DEMO)/terrains/qtv7eur.lcf ] || build/linux/tools/make_terrain $(DEMO)/terrains/qtv7eur.lcf
+	@cd $(DEMO) && ./vantrel
 
 clean:
 	rm -rf build dist
