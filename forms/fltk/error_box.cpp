@@ -75,8 +75,9 @@ void RunErrorBox(const std::string& caption, const std::string& text, const Text
     const int height = buttonTop + kButtonHeight + kMargin;
 
     ErrorBoxWindow box(width, height);
+    box.end(); // the box owns what is added to it
     box.copy_label(caption.c_str());
-    new StopIcon(kMargin, kMargin);
+    box.add(new StopIcon(kMargin, kMargin));
     auto* message = new Fl_Box(FL_NO_BOX, textLeft, kMargin + (contentHeight - textHeight) / 2,
                                textWidth, textHeight, nullptr);
     message->copy_label(text.c_str());
@@ -88,8 +89,8 @@ void RunErrorBox(const std::string& caption, const std::string& text, const Text
         control->labeltype(kPlainTextLabel);
         control->labelfont(style.Face);
         control->labelsize(style.Size);
+        box.add(control);
     }
-    box.end();
     box.callback(HideWindow);
     box.size_range(width, height, width, height);
     box.set_modal();

@@ -27,9 +27,10 @@ public:
     void Show() override;
     void Hide() override;
 
-    // The button peers' part: FLTK drops the focus of a button it deactivates,
-    // which would leave the keyboard nowhere, so it goes on to the next
-    // enabled button, as Tab would take it.
+    // The button peers' part. FLTK moves the focus off a button it
+    // deactivates to whichever control the window remembers or has first, or
+    // to nothing while the window lacks the X focus; here it goes on to the
+    // next enabled button, as Tab would take it.
     void FocusNextAfter(const Fl_Button* disabled);
     void Forget(const Fl_Button* button);
 

@@ -17,7 +17,6 @@
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
 
-#include <cstdio>
 #include <map>
 #include <sstream>
 
@@ -101,7 +100,7 @@ protected:
 
     // Runs the program's message loop with the user's part played from
     // inside it; fails, and ends the loop, if it does not end by itself.
-    void RunWhile(std::function<void()> userPart) {
+    void RunWhile(const std::function<void()>& userPart) {
         WhenInLoop([userPart] {
             userPart();
             return true;

@@ -6,14 +6,12 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <stdexcept>
 
 namespace {
