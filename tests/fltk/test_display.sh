@@ -11,6 +11,14 @@ set -euo pipefail
 action=${1:?usage: test_display.sh start|stop DIR}
 dir=${2:?usage: test_display.sh start|stop DIR}
 
+# True while a process runs; one that has ended but is not yet reaped by
+# its new parent (the start script is gone) counts as ended.
+running() {
+    local state
+    state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
+    [[ -n "$state" && "$state" != Z ]]
+}
+
 # Ends the process whose id a file holds, if it is still the program named.
 end_process() {
     local file=$1 program=$2 pid
@@ -20,7 +28,7 @@ end_process() {
     [[ "$(cat "/proc/$pid/comm" 2>/dev/null)" == "$program" ]] || return 0
     kill "$pid" 2>/dev/null || return 0
     for _ in $(seq 50); do
-        [[ -e "/proc/$pid" ]] || return 0
+        running "$pid" || return 0
         sleep 0.1
     done
     kill -KILL "$pid" 2>/dev/null || true
