@@ -11,32 +11,41 @@ set -euo pipefail
 action=${1:?usage: test_display.sh start|stop DIR}
 dir=${2:?usage: test_display.sh start|stop DIR}
 
-# True while a process runs; one that has ended but is not yet reaped by
-# its new parent (the start script is gone) counts as ended.
+# True while a process runs; one that has ended but that its new parent
+# (the start script is gone) has not reaped yet does not.
 running() {
     local state
     state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
     [[ -n "$state" && "$state" != Z ]]
 }
 
-# Ends the process whose id a file holds, if it is still the program named.
-end_process() {
+# Asks the process whose id a file holds to end, if it is still the program
+# named, and prints its id.
+terminate() {
     local file=$1 program=$2 pid
     [[ -f "$file" ]] || return 0
     pid=$(<"$file")
     rm -f "$file"
     [[ "$(cat "/proc/$pid/comm" 2>/dev/null)" == "$program" ]] || return 0
-    kill "$pid" 2>/dev/null || return 0
+    kill "$pid" 2>/dev/null && echo "$pid"
+}
+
+# Waits for a process to be gone, reaped too, for five seconds at most.
+await_gone() {
     for _ in $(seq 50); do
-        running "$pid" || return 0
+        [[ -e "/proc/$1" ]] || return 0
         sleep 0.1
     done
-    kill -KILL "$pid" 2>/dev/null || true
+    if running "$1"; then
+        kill -KILL "$1" 2>/dev/null || true
+    fi
 }
 
 stop() {
-    end_process "$dir/watchdog.pid" bash
-    end_process "$dir/xvfb.pid" Xvfb
+    local pid
+    for pid in $(terminate "$dir/watchdog.pid" bash) $(terminate "$dir/xvfb.pid" Xvfb); do
+        await_gone "$pid"
+    done
     rm -f "$dir/display" "$dir/number"
 }
 
