@@ -30,8 +30,14 @@ test: linux sanitize win32
 	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
 	tools/wine-session.sh ctest --test-dir build/win32 --output-on-failure -j $(JOBS)
 
+# A demo installation: the program beside a generated terrain file, which is
+# kept from run to run so that the switch stays where the user left it.
+DEMO := build/demo
 run: linux
-	@echo "The dialog is not built yet."
+	@mkdir -p $(DEMO)
+	@cp -f build/linux/vantrel $(DEMO)/vantrel
+	@[ -f $(DEMO)/terrains/qtv7eur.lcf ] || build/linux/tools/make_terrain $(DEMO)/terrains/qtv7eur.lcf
+	@cd $(DEMO) && ./vantrel
 
 # Figures against their floors, measured side by side in one run.
 bench: linux

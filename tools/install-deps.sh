@@ -7,6 +7,7 @@ packages=(
     cmake make g++ pkg-config
     libgtest-dev googletest libbenchmark-dev
     libfltk1.3-dev xvfb xdotool x11-utils
+    libx11-dev libxtst-dev fonts-dejavu-core
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     wine wine32:i386
 )

@@ -1,0 +1,91 @@
+// The FLTK 1.3 backend, for Linux and other X11 systems. What it supports:
+// - a form is an FLTK double-buffered window of exactly the design's client
+//   size; a dialog frame is fixed by size_range(w, h, w, h) (FLTK writes the
+//   fixed WM_NORMAL_HINTS) and asks through _MOTIF_WM_HINTS for a close box
+//   and no minimise or maximise box; a centred form is centred on the first
+//   screen whenever it is shown;
+// - the close box asks the layer to close the form; Escape and Enter do
+//   nothing, since no button is a default or cancel button;
+// - buttons are Fl_Button, labels flat boxes with their text aligned inside
+//   and clipped, at the design's place and size; text is plain (no FLTK
+//   symbols), in the designed face where it is installed, else FLTK's sans,
+//   at the design's character height;
+// - Tab and Shift+Tab move through the enabled buttons in creation order,
+//   Space clicks the focused one; the keyboard starts on the first enabled
+//   button, and leaves a button that is disabled for the next enabled one;
+// - windows carry the program's icon (MAINICON) and the application title as
+//   their class;
+// - nothing is drawn before the layer calls Show;
+// - the error box is modal, with a stop icon drawn here, the message and OK.
+#include "backend.h"
+
+#include "error_box.h"
+#include "form_peer.h"
+#include "resources.h"
+#include "text_style.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Pixmap.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+namespace {
+
+// What Windows shows message boxes in.
+const FontDesign kMessageFont{"MS Sans Serif", -11};
+
+void OpenDisplay() {
+    if (fl_display != nullptr) {
+        return;
+    }
+    // FLTK's own attempt ends the program when there is no display, so the
+    // display is tried first.
+    Display* probe = XOpenDisplay(nullptr);
+    if (probe == nullptr) {
+        const char* name = XDisplayName(nullptr);
+        throw PlatformUnavailable(name == nullptr || *name == '\0'
+                                      ? std::string("no display to open: DISPLAY is not set")
+                                      : "cannot open display " + std::string(name));
+    }
+    XCloseDisplay(probe);
+    fl_open_display();
+}
+
+class FltkBackend : public Backend {
+public:
+    void Initialize(const std::string& applicationTitle) override {
+        OpenDisplay();
+        Fl_Window::default_xclass(applicationTitle.c_str());
+        const Fl_Pixmap picture(MainIconPicture());
+        const Fl_RGB_Image icon(&picture);
+        Fl_Window::default_icon(&icon); // copies it
+        RegisterPlainTextLabel();
+    }
+
+    std::unique_ptr<FormPeer> CreateForm(const FormDesign& design,
+                                         std::function<void()> closeRequested) override {
+        return std::make_unique<FltkFormPeer>(design, std::move(closeRequested));
+    }
+
+    void RunMessageLoop() override {
+        while (!quit_) {
+            Fl::wait();
+        }
+        quit_ = false;
+    }
+
+    // Called from a handler, inside Fl::wait, which returns once the handler has.
+    void Quit() override { quit_ = true; }
+
+    void ShowErrorBox(const std::string& title, const std::string& text) override {
+        RunErrorBox(title, text, StyleOf(kMessageFont));
+    }
+
+private:
+    bool quit_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> CreatePlatformBackend() { return std::make_unique<FltkBackend>(); }

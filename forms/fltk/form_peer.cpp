@@ -1,0 +1,197 @@
+#include "form_peer.h"
+
+#include "text_style.h"
+#include "window_frame.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+
+#include <algorithm>
+
+namespace {
+
+class FormWindow : public Fl_Double_Window {
+public:
+    using Fl_Double_Window::Fl_Double_Window;
+
+    // FLTK takes an Enter that no control wanted for a move of the focus, as
+    // if it were Tab; on a form, Enter does nothing of its own.
+    int handle(int event) override {
+        if (event == FL_SHORTCUT && Fl::event_key() == FL_Enter) {
+            return 0;
+        }
+        return Fl_Double_Window::handle(event);
+    }
+};
+
+class ButtonPeer : public ControlPeer {
+public:
+    ButtonPeer(FltkFormPeer& form, Fl_Button* button, std::function<void()> clicked)
+        : form_(form), button_(button), clicked_(std::move(clicked)) {
+        button_->callback(&ButtonPeer::Clicked, this);
+    }
+    ~ButtonPeer() override {
+        form_.Forget(button_);
+        delete button_; // takes itself out of the window
+    }
+    ButtonPeer(const ButtonPeer&) = delete;
+    ButtonPeer& operator=(const ButtonPeer&) = delete;
+
+    void SetCaption(const std::string& caption) override { button_->copy_label(caption.c_str()); }
+
+    void SetEnabled(bool enabled) override {
+        if (enabled) {
+            button_->activate();
+            return;
+        }
+        const bool focused = Fl::focus() == button_;
+        button_->deactivate();
+        if (focused) {
+            form_.FocusNextAfter(button_);
+        }
+    }
+
+private:
+    static void Clicked(Fl_Widget* /*button*/, void* self) {
+        // A copy, so that a handler that deletes the form leaves it intact.
+        const std::function<void()> clicked = static_cast<ButtonPeer*>(self)->clicked_;
+        clicked();
+    }
+
+    FltkFormPeer& form_;
+    Fl_Button* button_;
+    std::function<void()> clicked_;
+};
+
+class LabelPeer : public ControlPeer {
+public:
+    explicit LabelPeer(Fl_Box* box) : box_(box) {}
+    ~LabelPeer() override { delete box_; }
+    LabelPeer(const LabelPeer&) = delete;
+    LabelPeer& operator=(const LabelPeer&) = delete;
+
+    void SetCaption(const std::string& caption) override { box_->copy_label(caption.c_str()); }
+    void SetEnabled(bool enabled) override {
+        if (enabled) {
+            box_->activate();
+        } else {
+            box_->deactivate();
+        }
+    }
+
+private:
+    Fl_Box* box_;
+};
+
+Fl_Align AlignmentOf(TextAlignment alignment) {
+    // A label that is not sized to its text shows what fits in its bounds.
+    const Fl_Align inside = FL_ALIGN_INSIDE | FL_ALIGN_CLIP;
+    switch (alignment) {
+    case TextAlignment::Left:
+        return FL_ALIGN_LEFT | inside;
+    case TextAlignment::Right:
+        return FL_ALIGN_RIGHT | inside;
+    case TextAlignment::Center:
+        break;
+    }
+    return FL_ALIGN_CENTER | inside;
+}
+
+} // namespace
+
+FltkFormPeer::FltkFormPeer(const FormDesign& design, std::function<void()> closeRequested)
+    : design_(design), closeRequested_(std::move(closeRequested)),
+      window_(std::make_unique<FormWindow>(design.ClientWidth, design.ClientHeight)) {
+    // Controls are added to the window by hand, so it must not collect
+    // whatever else is made while it is the current group.
+    window_->end();
+    window_->copy_label(design.Caption.c_str());
+    if (design.DialogFrame) {
+        window_->size_range(design.ClientWidth, design.ClientHeight, design.ClientWidth,
+                            design.ClientHeight);
+    } else {
+        // Any size; the controls keep their place, as they would on Windows.
+        window_->size_range(1, 1);
+    }
+    window_->callback(&FltkFormPeer::WindowCallback, this);
+}
+
+FltkFormPeer::~FltkFormPeer() = default;
+
+std::unique_ptr<ControlPeer> FltkFormPeer::CreateButton(const ControlDesign& design,
+                                                        std::function<void()> clicked) {
+    auto* button = new Fl_Button(design.Left, design.Top, design.Width, design.Height);
+    Place(*button, design);
+    buttons_.push_back(button);
+    return std::make_unique<ButtonPeer>(*this, button, std::move(clicked));
+}
+
+std::unique_ptr<ControlPeer> FltkFormPeer::CreateLabel(const ControlDesign& design) {
+    // A flat box paints its own background, so a shorter caption leaves no
+    // trace of a longer one.
+    auto* box =
+        new Fl_Box(FL_FLAT_BOX, design.Left, design.Top, design.Width, design.Height, nullptr);
+    box->align(AlignmentOf(design.Alignment));
+    Place(*box, design);
+    return std::make_unique<LabelPeer>(box);
+}
+
+void FltkFormPeer::SetCaption(const std::string& caption) { window_->copy_label(caption.c_str()); }
+
+void FltkFormPeer::Show() {
+    if (design_.CenterOnScreen && !window_->shown()) {
+        CenterOnScreen(*window_);
+    }
+    window_->show();
+    if (design_.DialogFrame) {
+        AllowOnlyMoveAndClose(*window_);
+    }
+    // The keyboard starts on the first enabled button, as on Windows; FLTK
+    // would wait for the window manager to focus the window.
+    if (!window_->contains(Fl::focus())) {
+        for (Fl_Button* button : buttons_) {
+            if (button->take_focus()) {
+                break;
+            }
+        }
+    }
+}
+
+void FltkFormPeer::Hide() { window_->hide(); }
+
+void FltkFormPeer::FocusNextAfter(const Fl_Button* disabled) {
+    const auto at = std::ranges::find(buttons_, disabled);
+    if (at == buttons_.end()) {
+        return;
+    }
+    const std::size_t start = static_cast<std::size_t>(at - buttons_.begin());
+    for (std::size_t step = 1; step < buttons_.size(); ++step) {
+        if (buttons_[(start + step) % buttons_.size()]->take_focus()) {
+            return;
+        }
+    }
+}
+
+void FltkFormPeer::Forget(const Fl_Button* button) { std::erase(buttons_, button); }
+
+void FltkFormPeer::WindowCallback(Fl_Widget* /*window*/, void* self) {
+    // FLTK calls a window's callback for its close box and for Escape alike;
+    // only the close box closes a form.
+    if (Fl::event() == FL_CLOSE) {
+        static_cast<FltkFormPeer*>(self)->closeRequested_();
+    }
+}
+
+void FltkFormPeer::Place(Fl_Widget& control, const ControlDesign& design) {
+    const TextStyle style = StyleOf(design.Font);
+    control.copy_label(design.Caption.c_str());
+    control.labeltype(kPlainTextLabel);
+    control.labelfont(style.Face);
+    control.labelsize(style.Size);
+    if (!design.Enabled) {
+        control.deactivate();
+    }
+    window_->add(control);
+}

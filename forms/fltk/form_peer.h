@@ -1,0 +1,45 @@
+// A form as an FLTK window: a fixed-size window whose controls are FLTK
+// buttons and boxes, kept in creation order, which is the keyboard's tab
+// order.
+#pragma once
+
+#include "backend.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Fl_Button;
+class Fl_Double_Window;
+class Fl_Widget;
+
+class FltkFormPeer : public FormPeer {
+public:
+    FltkFormPeer(const FormDesign& design, std::function<void()> closeRequested);
+    ~FltkFormPeer() override;
+    FltkFormPeer(const FltkFormPeer&) = delete;
+    FltkFormPeer& operator=(const FltkFormPeer&) = delete;
+
+    std::unique_ptr<ControlPeer> CreateButton(const ControlDesign& design,
+                                              std::function<void()> clicked) override;
+    std::unique_ptr<ControlPeer> CreateLabel(const ControlDesign& design) override;
+    void SetCaption(const std::string& caption) override;
+    void Show() override;
+    void Hide() override;
+
+    // The button peers' part. FLTK moves the focus off a button it
+    // deactivates to whichever control the window remembers or has first, or
+    // to nothing while the window lacks the X focus; here it goes on to the
+    // next enabled button, as Tab would take it.
+    void FocusNextAfter(const Fl_Button* disabled);
+    void Forget(const Fl_Button* button);
+
+private:
+    static void WindowCallback(Fl_Widget* window, void* self);
+    void Place(Fl_Widget& control, const ControlDesign& design);
+
+    FormDesign design_;
+    std::function<void()> closeRequested_;
+    std::unique_ptr<Fl_Double_Window> window_;
+    std::vector<Fl_Button*> buttons_;
+};

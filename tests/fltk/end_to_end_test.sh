@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# The real program as a user meets it: copied into a host folder whose name
+# has a space and letters beyond ASCII, started from another working
+# directory, and driven on the test display with xdotool, by mouse clicks at
+# the controls' places and by keys, with the terrain file's bytes checked
+# after every switch.
+#
+# end_to_end_test.sh CASE PROGRAM MAKE_TERRAIN TERRAIN_CHECK REQUEST_CLOSE DISPLAY_FILE
+#   CASE is mouse_and_keys, close_box or no_display.
+set -euo pipefail
+
+case_name=$1 program=$2 make_terrain=$3 terrain_check=$4 request_close=$5 display_file=$6
+
+work=$(mktemp -d)
+host="$work/Host Łódź"
+terrain="$host/terrains/qtv7eur.lcf"
+reference="$work/reference.lcf"
+
+cleanup() {
+    if [[ -f "$work/pid" ]] && kill -0 "$(<"$work/pid")" 2>/dev/null; then
+        kill "$(<"$work/pid")"
+    fi
+    wait
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [[ -f "$work/stderr" ]] && sed 's/^/program: /' "$work/stderr" >&2
+    exit 1
+}
+
+# wait_for WHAT COMMAND...: runs COMMAND until it succeeds, for 10 seconds at most.
+wait_for() {
+    local what=$1
+    shift
+    for _ in $(seq 100); do
+        if "$@" >/dev/null 2>&1; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "$what: not within 10 seconds"
+}
+
+# The demo installation: the program beside a generated terrain file holding the default data.
+install_host() {
+    mkdir -p "$host"
+    cp "$program" "$host/vantrel"
+    "$make_terrain" "$reference"
+    "$make_terrain" "$terrain"
+}
+
+holds() { "$terrain_check" "$terrain" "$reference" "$1"; }
+expect_data() { wait_for "the file to hold the $1 data" holds "$1"; }
+has_ended() { [[ -s "$work/exit_code" ]]; }
+
+# Starts the program from the work folder, not its own; its id goes to
+# $work/pid, and its exit code to $work/exit_code once it ends.
+start_program() {
+    rm -f "$work/pid" "$work/exit_code"
+    (
+        cd "$work"
+        "$host/vantrel" 2>"$work/stderr" &
+        echo $! >"$work/pid"
+        code=0
+        wait $! || code=$?
+        echo "$code" >"$work/exit_code"
+    ) &
+    wait_for "the dialog to appear" xdotool search --onlyvisible --classname '^vantrel$'
+    window=$(xdotool search --onlyvisible --classname '^vantrel$' | head -n 1)
+}
+
+expect_exit_code_0() {
+    wait_for "the program to end" has_ended
+    [[ "$(<"$work/exit_code")" == 0 ]] || fail "the program ended with $(<"$work/exit_code")"
+}
+
+# click X Y: the left button at a point of the dialog's client area.
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+# The controls' centres, from the dialog's design.
+click_restore() { click 152 20; }
+click_install() { click 152 52; }
+click_close() { click 144 108; }
+
+point_at_label() { xdotool mousemove --window "$window" 152 80; }
+# press KEY...: keys go to the window under the pointer, which is the dialog's
+# after a click, as there is no window manager.
+press() { xdotool key "$@"; }
+
+expect_dialog_geometry() {
+    local info root
+    info=$(xwininfo -id "$window")
+    root=$(xwininfo -root)
+    local width height left top screen_width screen_height
+    width=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+    height=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+    left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+    top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+    screen_width=$(awk '/^ *Width:/ {print $2}' <<<"$root")
+    screen_height=$(awk '/^ *Height:/ {print $2}' <<<"$root")
+    [[ "$width x $height" == "304 x 128" ]] || fail "the dialog is $width x $height"
+    [[ $left == $(((screen_width - 304) / 2)) && $top == $(((screen_height - 128) / 2)) ]] ||
+        fail "the dialog is at $left, $top, not centred"
+}
+
+use_test_display() {
+    DISPLAY=$(<"$display_file") || fail "no test display: run this through ctest"
+    export DISPLAY
+}
+
+case "$case_name" in
+mouse_and_keys)
+    use_test_display
+    install_host
+    start_program
+    expect_dialog_geometry
+    holds default || fail "starting changed the file"
+
+    click_install
+    expect_data new
+    click_restore
+    expect_data default
+    # The focus left Restore when it was disabled, for the next enabled button, Close.
+    press shift+Tab space
+    expect_data new
+    # Install is disabled now: Shift+Tab from Close passes over it.
+    press shift+Tab space
+    expect_data default
+    press Tab space
+    expect_data new
+
+    click_close
+    expect_exit_code_0
+    holds new || fail "closing changed the file"
+    ;;
+close_box)
+    use_test_display
+    install_host
+    start_program
+    # Escape does not close: the click after it still switches.
+    click_install
+    expect_data new
+    press Escape
+    click_restore
+    expect_data default
+    click_install
+    expect_data new
+    "$request_close" "$window"
+    expect_exit_code_0
+
+    # A second start reads the new data from the file: the keyboard starts on
+    # Restore, the first enabled button.
+    start_program
+    point_at_label
+    press space
+    expect_data default
+    "$request_close" "$window"
+    expect_exit_code_0
+    ;;
+no_display)
+    install_host
+    # No DISPLAY at all, and one that names no server.
+    for environment in "-u DISPLAY" "DISPLAY=:65000"; do
+        code=0
+        # shellcheck disable=SC2086 # the environment is two words
+        (cd "$work" && env $environment "$host/vantrel" >"$work/stdout" 2>"$work/stderr") ||
+            code=$?
+        [[ $code != 0 ]] || fail "with env $environment the program exited with 0"
+        [[ $(wc -l <"$work/stderr") == 1 && ! -s "$work/stdout" ]] ||
+            fail "with env $environment the program did not say one line on stderr alone"
+        grep -q display "$work/stderr" || fail "the line does not mention the display"
+        echo "env $environment: exit $code, $(<"$work/stderr")"
+    done
+    holds default || fail "the program changed the file"
+    ;;
+*)
+    fail "no case $case_name"
+    ;;
+esac
+echo "passed: $case_name"

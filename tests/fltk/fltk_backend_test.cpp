@@ -1,0 +1,295 @@
+// What the FLTK backend does for any form, shown with a small test form in
+// the virtual display: the standard error box for what a handler throws, a
+// broken layout, the designed fonts, and a program without a display.
+#include "application.h"
+#include "exception.h"
+#include "form.h"
+#include "test_display.h"
+
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kLayout = R"(object Test: TTestForm
+  Caption = 'Backend test'
+  BorderStyle = bsDialog
+  Position = poScreenCenter
+  ClientWidth = 240
+  ClientHeight = 60
+  Font.Name = 'MS Sans Serif'
+  Font.Height = -11
+  object Fails: TButton
+    Left = 8
+    Top = 8
+    Width = 100
+    Height = 25
+    Caption = 'Fails'
+    TabOrder = 0
+    OnClick = FailsClick
+  end
+  object Counts: TButton
+    Left = 120
+    Top = 8
+    Width = 100
+    Height = 25
+    Caption = 'Counts'
+    TabOrder = 1
+    OnClick = CountsClick
+  end
+end
+)";
+
+constexpr const char* kFailure = "Cannot write to @host or mail@example.org";
+
+class TTestForm : public TForm {
+public:
+    TButton* Fails = nullptr;
+    TButton* Counts = nullptr;
+    int Clicks = 0;
+
+    explicit TTestForm(TComponent* owner, const std::string& layout = kLayout) : TForm(owner) {
+        FormBindings bindings;
+        bindings.Component("Fails", Fails)
+            .Component("Counts", Counts)
+            .Handler("FailsClick", this, &TTestForm::FailsClick)
+            .Handler("CountsClick", this, &TTestForm::CountsClick);
+        LoadLayout(layout, bindings);
+    }
+    std::string ClassName() const override { return "TTestForm"; }
+
+    void FailsClick(TObject* /*Sender*/) { throw Exception(kFailure); }
+    void CountsClick(TObject* /*Sender*/) { ++Clicks; }
+};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+}
+
+class FltkBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string problem = UseTestDisplay();
+        ASSERT_EQ(problem, "");
+        application = std::make_unique<TApplication>(CreatePlatformBackend());
+        application->Initialize();
+        user = std::make_unique<TestUser>();
+    }
+    void TearDown() override {
+        user.reset();
+        application.reset();
+    }
+
+    // Shows a test form; its window, once the screen shows it.
+    Fl_Window* Show(TTestForm& form) {
+        form.Show();
+        Fl_Window* window = nullptr;
+        EXPECT_TRUE(PumpUntil([&] {
+            window = user->ShownWindowTitled("Backend test");
+            return window != nullptr;
+        }));
+        return window;
+    }
+
+    std::unique_ptr<TApplication> application;
+    std::unique_ptr<TestUser> user;
+};
+
+struct ErrorBoxSeen {
+    std::string caption;
+    std::string text;
+    int buttons = 0;
+    std::string button;
+    bool modal = false;
+    unsigned long iconCentre = 0;
+    unsigned long iconTop = 0;
+};
+
+// What the user sees of the error box, from its widgets and its pixels.
+ErrorBoxSeen Look(const TestUser& user, Fl_Window& box) {
+    Settle(); // drawn
+    ErrorBoxSeen seen;
+    seen.caption = box.label();
+    seen.modal = Fl::modal() == &box;
+    for (int i = 0; i < box.children(); ++i) {
+        Fl_Widget* child = box.child(i);
+        if (dynamic_cast<Fl_Button*>(child) != nullptr) {
+            ++seen.buttons;
+            seen.button = child->label();
+        } else if (child->label() != nullptr) {
+            seen.text = child->label();
+        } else {
+            // The icon, which has no text: its centre is on the cross, a
+            // point near its top edge on the disc.
+            seen.iconCentre =
+                user.ColourAt(box, child->x() + child->w() / 2, child->y() + child->h() / 2);
+            seen.iconTop = user.ColourAt(box, child->x() + child->w() / 2, child->y() + 4);
+        }
+    }
+    return seen;
+}
+
+Fl_Widget* OkButton(Fl_Window& box) {
+    for (int i = 0; i < box.children(); ++i) {
+        if (dynamic_cast<Fl_Button*>(box.child(i)) != nullptr) {
+            return box.child(i);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(FltkBackendTest, WhatAHandlerThrowsIsShownInTheErrorBoxAndTheFormGoesOn) {
+    struct Case {
+        const char* what;
+        std::function<void(TestUser&, Fl_Window&)> dismiss;
+    };
+    // Keys go to the window under the pointer, as there is no window manager.
+    const auto press = [](const char* key) {
+        return [key](TestUser& user, Fl_Window& box) {
+            user.MoveOnto(*box.child(0));
+            user.Press(key);
+        };
+    };
+    const Case cases[] = {
+        {"OK", [](TestUser& user, Fl_Window& box) { user.Click(*OkButton(box)); }},
+        {"Enter", press("Return")},
+        {"Space", press("space")},
+        {"Escape", press("Escape")},
+        {"close box", [](TestUser& user, Fl_Window& box) { user.RequestClose(box); }},
+    };
+    auto* form = new TTestForm(application.get());
+    Fl_Window* window = Show(*form);
+    ASSERT_NE(window, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool dismissed = false;
+        bool gone = false;
+        ErrorBoxSeen seen;
+        // Inside the box's own loop: look at it, dismiss it, and see it go.
+        WhenInLoop([&] {
+            Fl_Window* box = user->ShownWindowTitled(application->Title());
+            if (dismissed || box == nullptr) {
+                gone = dismissed && box == nullptr;
+                return gone;
+            }
+            seen = Look(*user, *box);
+            c.dismiss(*user, *box);
+            dismissed = true;
+            return false;
+        });
+        user->Click(*window->child(0));
+        ASSERT_TRUE(PumpUntil([&] { return gone; }, 10.0));
+
+        EXPECT_EQ(seen.caption, application->Title());
+        EXPECT_EQ(seen.text, std::string(kFailure) + ".");
+        EXPECT_EQ(seen.buttons, 1);
+        EXPECT_EQ(seen.button, "OK");
+        EXPECT_TRUE(seen.modal);
+        EXPECT_EQ(seen.iconCentre, 0xFFFFFFu) << "no white cross";
+        EXPECT_GT(seen.iconTop >> 16, 0xA0u) << "no red disc";
+        EXPECT_LT(seen.iconTop & 0xFFFF, 0x4040u) << "no red disc";
+
+        EXPECT_EQ(Fl::focus(), window->child(0)) << "the focus did not come back";
+        const int clicks = form->Clicks;
+        user->Click(*window->child(1));
+        Settle();
+        EXPECT_EQ(form->Clicks, clicks + 1) << "the form took no click after the box";
+    }
+}
+
+TEST_F(FltkBackendTest, ABrokenLayoutRaisesAnExceptionNamingTheFaultAndShowsNothing) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Left = 120", "Left = 'right'", "Layout line 19: Left takes an integer"},
+        {"object Counts: TButton", "object Counts: TEdit", "Layout line 18: unknown class TEdit"},
+        {"OnClick = CountsClick", "OnClick = CountClick",
+         "Layout line 25: TTestForm has no handler CountClick"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        try {
+            TTestForm form(application.get(), Replace(kLayout, c.from, c.to));
+            ADD_FAILURE() << "the layout was accepted";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.Message(), c.message);
+        }
+        Settle();
+        EXPECT_EQ(Fl::first_window(), nullptr);
+        EXPECT_TRUE(application->Components().empty());
+    }
+}
+
+TEST_F(FltkBackendTest, ControlsUseTheDesignedFaceWhereItIsInstalledAndFltksSansElsewhere) {
+    struct Case {
+        const char* name;
+        const char* height;
+        const char* face; // nullptr: FLTK's sans
+        int size;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", "-11", "DejaVu Sans", 11},
+        {"DejaVu Sans", "-15", "DejaVu Sans", 15},
+        {"No Such Face", "-11", nullptr, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.height);
+        std::string layout = Replace(kLayout, "'MS Sans Serif'", std::string("'") + c.name + "'");
+        layout = Replace(layout, "Font.Height = -11", std::string("Font.Height = ") + c.height);
+        TTestForm form(application.get(), layout);
+        Fl_Window* window = Show(form);
+        ASSERT_NE(window, nullptr);
+        for (int i = 0; i < window->children(); ++i) {
+            const Fl_Widget* control = window->child(i);
+            if (c.face != nullptr) {
+                EXPECT_EQ(Fl::get_font_name(control->labelfont()), std::string(c.face));
+            } else {
+                EXPECT_EQ(control->labelfont(), FL_HELVETICA);
+            }
+            EXPECT_EQ(control->labelsize(), c.size);
+        }
+    }
+}
+
+// In a process of its own, as the display, once open, stays open.
+TEST(FltkBackendWithoutADisplayTest, InitializeRaisesPlatformUnavailableSayingWhy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* display; // nullptr: not set
+        const char* message;
+    };
+    for (const Case& c : {Case{nullptr, "no display to open: DISPLAY is not set"},
+                          Case{":65000", "cannot open display :65000"}}) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EXIT(
+            {
+                if (c.display == nullptr) {
+                    unsetenv("DISPLAY");
+                } else {
+                    setenv("DISPLAY", c.display, 1);
+                }
+                TApplication application(CreatePlatformBackend());
+                try {
+                    application.Initialize();
+                } catch (const PlatformUnavailable& unavailable) {
+                    std::fprintf(stderr, "[%s]\n", unavailable.what());
+                    std::exit(3);
+                }
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(3), std::string("\\[") + c.message + "\\]");
+    }
+}

@@ -1,0 +1,223 @@
+#include "test_display.h"
+
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::chrono::duration<double> Seconds(double seconds) {
+    return std::chrono::duration<double>(seconds);
+}
+
+struct LoopStep {
+    std::function<bool()> step;
+    Clock::time_point deadline;
+};
+
+void RunLoopStep(void* data) {
+    auto* pending = static_cast<LoopStep*>(data);
+    if (pending->step()) {
+        delete pending;
+        return;
+    }
+    if (Clock::now() > pending->deadline) {
+        delete pending;
+        ADD_FAILURE() << "a step inside the event loop never came to pass";
+        if (Fl::modal() != nullptr) {
+            Fl::modal()->hide();
+        }
+        return;
+    }
+    Fl::repeat_timeout(0.02, RunLoopStep, pending);
+}
+
+} // namespace
+
+std::string UseTestDisplay() {
+    std::ifstream file(VANTREL_TEST_DISPLAY_FILE);
+    std::string display;
+    if (!std::getline(file, display) || display.empty()) {
+        return "no test display: run the GUI tests through ctest, which starts one";
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    return "";
+}
+
+void Settle() {
+    // A round trip brings in what the display has sent; handling it can
+    // make FLTK ask for more (a redraw, a focus change), hence a few rounds.
+    for (int round = 0; round < 3; ++round) {
+        XSync(fl_display, False);
+        Fl::check();
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, double seconds) {
+    const auto deadline = Clock::now() + Seconds(seconds);
+    while (!done()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        Fl::wait(0.02);
+    }
+    return true;
+}
+
+void WhenInLoop(std::function<bool()> step) {
+    Fl::add_timeout(0.0, RunLoopStep,
+                    new LoopStep{std::move(step), Clock::now() + std::chrono::seconds(5)});
+}
+
+TestUser::TestUser() : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) {
+        throw std::runtime_error("the test user cannot open the display");
+    }
+}
+
+TestUser::~TestUser() { XCloseDisplay(display_); }
+
+void TestUser::MoveOnto(const Fl_Widget& control) {
+    const ScreenRect window = Placement(*control.window());
+    XTestFakeMotionEvent(display_, -1, window.Left + control.x() + control.w() / 2,
+                         window.Top + control.y() + control.h() / 2, CurrentTime);
+    Sync();
+}
+
+void TestUser::Click(const Fl_Widget& control) {
+    MoveOnto(control);
+    XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+    Sync();
+}
+
+void TestUser::Press(const char* key, bool shift) {
+    const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(key));
+    const KeyCode shiftCode = XKeysymToKeycode(display_, XK_Shift_L);
+    ASSERT_NE(code, 0) << "the display has no key " << key;
+    if (shift) {
+        XTestFakeKeyEvent(display_, shiftCode, True, CurrentTime);
+    }
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    if (shift) {
+        XTestFakeKeyEvent(display_, shiftCode, False, CurrentTime);
+    }
+    Sync();
+}
+
+void TestUser::RequestClose(const Fl_Window& window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = fl_xid(&window);
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, fl_xid(&window), False, NoEventMask, &event);
+    Sync();
+}
+
+ScreenRect TestUser::Screen() const {
+    const int screen = DefaultScreen(display_);
+    return {0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+}
+
+ScreenRect TestUser::Placement(const Fl_Window& window) const {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, fl_xid(&window), &attributes);
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, fl_xid(&window), DefaultRootWindow(display_), 0, 0, &left, &top,
+                          &child);
+    return {left, top, attributes.width, attributes.height};
+}
+
+SizeHints TestUser::NormalHints(const Fl_Window& window) const {
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(display_, fl_xid(&window), &hints, &supplied);
+    return {hints.flags, hints.min_width, hints.min_height, hints.max_width, hints.max_height};
+}
+
+std::vector<long> TestUser::Property(const Fl_Window& window, const char* name) const {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> items;
+    if (XGetWindowProperty(display_, fl_xid(&window), XInternAtom(display_, name, False), 0,
+                           1L << 20, False, AnyPropertyType, &type, &format, &count, &remaining,
+                           &data) == Success &&
+        format == 32) {
+        // Xlib hands 32-bit items over as longs.
+        const auto* values = reinterpret_cast<const long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return items;
+}
+
+std::string TestUser::ClassName(const Fl_Window& window) const {
+    XClassHint hint{};
+    std::string name;
+    if (XGetClassHint(display_, fl_xid(&window), &hint) != 0) {
+        name = hint.res_name;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    return name;
+}
+
+unsigned long TestUser::ColourAt(const Fl_Window& window, int x, int y) const {
+    XImage* image = XGetImage(display_, fl_xid(&window), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return 0;
+    }
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    // The test display is 24-bit TrueColor: a pixel is its colour.
+    return pixel & 0xFFFFFF;
+}
+
+Fl_Window* TestUser::ShownWindowTitled(const std::string& title) const {
+    // What FLTK has asked of the display but not yet sent counts too.
+    XSync(fl_display, False);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count);
+    Fl_Window* found = nullptr;
+    for (unsigned int i = 0; i < count && found == nullptr; ++i) {
+        XWindowAttributes attributes{};
+        XTextProperty name{};
+        if (XGetWindowAttributes(display_, children[i], &attributes) == 0 ||
+            attributes.map_state != IsViewable || XGetWMName(display_, children[i], &name) == 0) {
+            continue;
+        }
+        if (title == reinterpret_cast<const char*>(name.value)) {
+            found = fl_find(children[i]);
+        }
+        XFree(name.value);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+void TestUser::Sync() const { XSync(display_, False); }

@@ -1,0 +1,73 @@
+// The GUI tests' side of the virtual display that CTest starts for them:
+// connecting to it, letting FLTK handle what it sends, and a user who works
+// at it through XTest, on a connection of their own, as a person at a real
+// screen would, and who reads the windows as the window manager would.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class Fl_Widget;
+class Fl_Window;
+struct _XDisplay;
+
+// Points DISPLAY at the test display, whatever the developer's DISPLAY is.
+// Gives what went wrong, or "" when it is there.
+std::string UseTestDisplay();
+
+// Lets FLTK handle everything the display has sent it so far.
+void Settle();
+// Handles events until done() holds; false when it did not within seconds.
+bool PumpUntil(const std::function<bool()>& done, double seconds = 5.0);
+// Runs step from inside whichever event loop runs next (the test's pumping,
+// the program's, or a modal box's), every 20 ms until it returns true. After
+// five seconds it gives up, fails the test, and closes any modal box.
+void WhenInLoop(std::function<bool()> step);
+
+struct ScreenRect {
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+struct SizeHints {
+    long Flags = 0;
+    int MinWidth = 0;
+    int MinHeight = 0;
+    int MaxWidth = 0;
+    int MaxHeight = 0;
+};
+
+class TestUser {
+public:
+    TestUser();
+    ~TestUser();
+    TestUser(const TestUser&) = delete;
+    TestUser& operator=(const TestUser&) = delete;
+
+    // The mouse: pointing at a control's centre, and clicking the left button there.
+    void MoveOnto(const Fl_Widget& control);
+    void Click(const Fl_Widget& control);
+    // A key by its X name ("Tab", "space"), with Shift held when asked.
+    void Press(const char* key, bool shift = false);
+    // What a window manager sends when the close box is clicked.
+    void RequestClose(const Fl_Window& window);
+
+    // What the display knows of a window.
+    ScreenRect Screen() const;
+    ScreenRect Placement(const Fl_Window& window) const; // client area, on the screen
+    SizeHints NormalHints(const Fl_Window& window) const;
+    std::vector<long> Property(const Fl_Window& window, const char* name) const; // 32-bit items
+    std::string ClassName(const Fl_Window& window) const; // WM_CLASS's instance name
+    // The colour the screen shows at a point of a window, as 0xRRGGBB.
+    unsigned long ColourAt(const Fl_Window& window, int x, int y) const;
+    // This program's window that the screen shows under that title, if any.
+    Fl_Window* ShownWindowTitled(const std::string& title) const;
+
+private:
+    void Sync() const;
+
+    _XDisplay* display_;
+};
