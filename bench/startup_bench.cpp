@@ -44,7 +44,8 @@ bool WaitForMap(Display* display, Clock::time_point deadline) {
                 return true;
             }
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) {
             return false;
         }
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
         for (int which = 0; which < 2; ++which) {
             const std::optional<Sample> sample = Measure(display, programs[which]);
             if (!sample) {
-                std::fprintf(stderr, "startup_bench: %s mapped no window\n", programs[which].c_str());
+                std::fprintf(stderr, "startup_bench: %s mapped no window\n",
+                             programs[which].c_str());
                 return 1;
             }
             times[which].push_back(sample->milliseconds);
@@ -116,11 +118,12 @@ int main(int argc, char** argv) {
     const long kilobytes = Median(memory[0]);
     const long floorKilobytes = Median(memory[1]);
     char table[512];
-    std::snprintf(table, sizeof table,
-                  "| Start-up to the mapped window (%d runs each) | %.1f ms | %.1f ms | %.2f | 1.10 |\n"
-                  "| Peak resident memory | %ld KiB | %ld KiB | %.2f | 1.05 |\n",
-                  runs, time, floorTime, time / floorTime, kilobytes, floorKilobytes,
-                  static_cast<double>(kilobytes) / static_cast<double>(floorKilobytes));
+    std::snprintf(
+        table, sizeof table,
+        "| Start-up to the mapped window (%d runs each) | %.1f ms | %.1f ms | %.2f | 1.10 |\n"
+        "| Peak resident memory | %ld KiB | %ld KiB | %.2f | 1.05 |\n",
+        runs, time, floorTime, time / floorTime, kilobytes, floorKilobytes,
+        static_cast<double>(kilobytes) / static_cast<double>(floorKilobytes));
     std::printf("%s", table);
     std::ofstream(argv[2]) << table;
     return 0;

@@ -8,6 +8,8 @@ packages=(
     libgtest-dev googletest libbenchmark-dev
     libfltk1.3-dev xvfb xdotool x11-utils
     libx11-dev libxtst-dev fonts-dejavu-core
+    libxcursor-dev libxinerama-dev libxft-dev libxrender-dev libxfixes-dev libxext-dev
+    libfontconfig-dev zip
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     wine wine32:i386
 )

@@ -63,6 +63,7 @@ void HideWindow(Fl_Widget* widget, void* /*data*/) {
 } // namespace
 
 void RunErrorBox(const std::string& caption, const std::string& text, const TextStyle& style) {
+    NameFace(style.Face);
     fl_font(style.Face, style.Size);
     int textWidth = kLongestLine;
     int textHeight = 0;

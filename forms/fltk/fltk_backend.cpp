@@ -35,21 +35,29 @@ namespace {
 // What Windows shows message boxes in.
 const FontDesign kMessageFont{"MS Sans Serif", -11};
 
+// FLTK ends the program when it cannot open the display; here it says so
+// by an exception instead, thrown through FLTK's own open of the display so
+// that FLTK sets the display up exactly as it always does.
+[[noreturn]] void DisplayUnavailable(const char* /*format*/, ...) {
+    const char* name = XDisplayName(nullptr);
+    throw PlatformUnavailable(name == nullptr || *name == '\0'
+                                  ? std::string("no display to open: DISPLAY is not set")
+                                  : "cannot open display " + std::string(name));
+}
+
 void OpenDisplay() {
     if (fl_display != nullptr) {
         return;
     }
-    // FLTK's own attempt ends the program when there is no display, so the
-    // display is tried first.
-    Display* probe = XOpenDisplay(nullptr);
-    if (probe == nullptr) {
-        const char* name = XDisplayName(nullptr);
-        throw PlatformUnavailable(name == nullptr || *name == '\0'
-                                      ? std::string("no display to open: DISPLAY is not set")
-                                      : "cannot open display " + std::string(name));
+    const auto fatal = Fl::fatal;
+    Fl::fatal = DisplayUnavailable;
+    try {
+        fl_open_display();
+    } catch (...) {
+        Fl::fatal = fatal;
+        throw;
     }
-    XCloseDisplay(probe);
-    fl_open_display();
+    Fl::fatal = fatal;
 }
 
 class FltkBackend : public Backend {

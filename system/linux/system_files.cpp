@@ -1,37 +1,50 @@
+// The Linux file services, on POSIX calls: the program loads no more of the
+// C++ library than it needs to start.
 #include "system_files.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
-#include <vector>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-namespace fs = std::filesystem;
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace os {
 
 namespace {
 
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
+bool Exists(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
 // The entry of folder named `name`: the exact name if present, else the first
 // case-insensitive match in byte order, else nothing.
-std::string MatchInFolder(const fs::path& folder, const std::string& name) {
-    std::error_code error;
-    if (fs::exists(folder / name, error)) {
+std::string MatchInFolder(const std::string& folder, const std::string& name) {
+    if (Exists(Join(folder, name))) {
         return name;
     }
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(
+        opendir(folder.empty() ? "." : folder.c_str()), closedir);
     std::vector<std::string> matches;
-    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end;
-         !error && it != end; it.increment(error)) {
-        std::string entry = it->path().filename().string();
-        if (EqualIgnoringAsciiCase(entry, name)) {
-            matches.push_back(std::move(entry));
+    while (listing != nullptr) {
+        const dirent* entry = readdir(listing.get());
+        if (entry == nullptr) {
+            break;
+        }
+        if (EqualIgnoringAsciiCase(entry->d_name, name)) {
+            matches.emplace_back(entry->d_name);
         }
     }
     return matches.empty() ? std::string() : *std::ranges::min_element(matches);
@@ -40,8 +53,18 @@ std::string MatchInFolder(const fs::path& folder, const std::string& name) {
 } // namespace
 
 std::string ExecutableFileName() {
-    std::error_code error;
-    return fs::read_symlink("/proc/self/exe", error).string();
+    std::string name(256, '\0');
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", name.data(), name.size());
+        if (length < 0) {
+            return std::string();
+        }
+        if (static_cast<std::size_t>(length) < name.size()) {
+            name.resize(static_cast<std::size_t>(length));
+            return name;
+        }
+        name.resize(name.size() * 2);
+    }
 }
 
 std::string_view PathDelimiters() { return "/"; }
@@ -49,28 +72,36 @@ std::string_view PathDelimiters() { return "/"; }
 char DirectorySeparator() { return '/'; }
 
 std::string ExistingCaseOf(const std::string& path, int trailing) {
-    std::error_code error;
-    if (fs::exists(path, error)) {
+    if (Exists(path)) {
         return path;
     }
     // Split off the last `trailing` components and look each one up in turn.
+    std::string folder = path;
     std::vector<std::string> tail;
-    fs::path folder(path);
-    for (int i = 0; i < trailing && folder.has_filename(); ++i) {
-        tail.push_back(folder.filename().string());
-        folder = folder.parent_path();
+    for (int i = 0; i < trailing; ++i) {
+        const auto slash = folder.rfind('/');
+        const std::string name = folder.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (name.empty()) {
+            break;
+        }
+        tail.push_back(name);
+        // The root keeps its slash; a relative name leaves nothing.
+        folder =
+            slash == std::string::npos ? std::string() : folder.substr(0, slash == 0 ? 1 : slash);
     }
-    std::string resolved = folder.string();
+    std::string resolved = folder;
     for (auto name = tail.rbegin(); name != tail.rend(); ++name) {
         const std::string match = MatchInFolder(resolved, *name);
         if (match.empty()) {
             return path;
         }
-        resolved = (fs::path(resolved) / match).string();
+        resolved = Join(resolved, match);
     }
     return resolved;
 }
 
-std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+    return std::fopen(path.c_str(), mode);
+}
 
 } // namespace os
