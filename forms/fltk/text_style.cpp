@@ -50,6 +50,8 @@ Fl_Font FaceFor(const std::string& family) {
     }
     const auto face = static_cast<Fl_Font>(FL_FREE_FONT + faces.size());
     faces[face].Family = family;
+    // FLTK's sans until NameFace decides, so that the face is never without a font.
+    Fl::set_font(face, FL_HELVETICA);
     return face;
 }
 

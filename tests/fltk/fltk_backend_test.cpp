@@ -252,12 +252,14 @@ TEST_F(FltkBackendTest, ControlsUseTheDesignedFaceWhereItIsInstalledAndFltksSans
         TTestForm form(application.get(), layout);
         Fl_Window* window = Show(form);
         ASSERT_NE(window, nullptr);
+        Settle();
         for (int i = 0; i < window->children(); ++i) {
             const Fl_Widget* control = window->child(i);
+            // Drawn by now, so the face has been given its font.
             if (c.face != nullptr) {
                 EXPECT_EQ(Fl::get_font_name(control->labelfont()), std::string(c.face));
             } else {
-                EXPECT_EQ(control->labelfont(), FL_HELVETICA);
+                EXPECT_STREQ(Fl::get_font(control->labelfont()), Fl::get_font(FL_HELVETICA));
             }
             EXPECT_EQ(control->labelsize(), c.size);
         }

@@ -222,10 +222,9 @@ TEST_F(FltkDialogTest, ItsControlsAreAsDesignedAndShowTheFilesStateFromTheStart)
             EXPECT_EQ(e.control->w(), e.width);
             EXPECT_EQ(e.control->h(), e.height);
             EXPECT_EQ(e.control->labelsize(), 11);
-            const char* face = Fl::get_font_name(e.control->labelfont());
-            EXPECT_TRUE(e.control->labelfont() == FL_HELVETICA ||
-                        face == std::string("MS Sans Serif"))
-                << face;
+            // Drawn by now, so the face has its font: the designed one or FLTK's sans.
+            const std::string font = Fl::get_font(e.control->labelfont());
+            EXPECT_TRUE(font == Fl::get_font(FL_HELVETICA) || font == " MS Sans Serif") << font;
             EXPECT_EQ(dynamic_cast<Fl_Return_Button*>(e.control), nullptr) << "a default button";
         }
         EXPECT_EQ(dynamic_cast<Fl_Button*>(label), nullptr);
