@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps linux sanitize win32 run test bench clean
+.PHONY: all deps linux sanitize win32 run test bench package clean
 
 all: linux
 
@@ -41,11 +41,14 @@ run: linux
 
 # Figures against their floors, measured side by side in one run.
 bench: linux
-	mkdir -p build/bench
-	build/linux/bench/switch_bench build/bench/switch.md
-	{ echo "| What | Vantrel | Floor | Ratio | Goal |"; echo "|---|---:|---:|---:|---:|"; \
-	  cat build/bench/switch.md; } > build/bench/results.md
-	@cat build/bench/results.md
+	WIN32_ARCHIVE=$(wildcard $(CURDIR)/build/win32/packaging/vantrel-*-win32.zip) \
+		bench/run.sh build/linux build/bench
+
+# The release archives of both platforms, in dist/.
+package: linux win32
+	mkdir -p dist
+	cp build/linux/packaging/vantrel-*-linux-x86_64.tar.gz build/win32/packaging/vantrel-*-win32.zip dist/
+	@ls -l dist
 
 clean:
 	rm -rf build dist
