@@ -121,6 +121,9 @@ ErrorBoxSeen Look(const TestUser& user, Fl_Window& box) {
     seen.modal = Fl::modal() == &box;
     for (int i = 0; i < box.children(); ++i) {
         Fl_Widget* child = box.child(i);
+        if (child == nullptr) {
+            continue;
+        }
         if (dynamic_cast<Fl_Button*>(child) != nullptr) {
             ++seen.buttons;
             seen.button = child->label();
