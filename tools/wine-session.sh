@@ -6,8 +6,12 @@
 #
 # The session runs on a private X display of its own: Wine puts its desktop on
 # the display of the session's first program, whichever that is, and a
-# desktop without a display lets no later program open a window.
+# desktop without a display lets no later program open a window. Inside a
+# session, COMMAND simply runs in it.
 set -euo pipefail
+if [[ -n ${VANTREL_WINE_SESSION:-} ]]; then
+    exec "$@"
+fi
 if [[ -z ${VANTREL_XVFB_DISPLAY:-} ]]; then
     exec "$(dirname "$0")/with-xvfb.sh" "$0" "$@"
 fi
@@ -18,4 +22,5 @@ vantrel_prepare_wine_prefix
 wineserver -w
 wineserver -p >/dev/null
 trap 'wineserver -k || true; wineserver -w' EXIT
+export VANTREL_WINE_SESSION=$WINEPREFIX
 "$@"

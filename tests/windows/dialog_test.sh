@@ -140,10 +140,10 @@ click() {
     xdotool mousemove --window "$dialog" "$1" "$2" click 1
 }
 
-# keys KEY...: keys pressed one after the other, with the pointer over the
-# dialog's label, where a click does nothing, so that the keys go to it.
+# keys KEY...: keys pressed one after the other at the dialog, which has the
+# X input focus, with the pointer over its label, where a click does nothing.
 keys() {
-    xdotool mousemove --window "$dialog" 152 80
+    xdotool windowfocus "$dialog" mousemove --window "$dialog" 152 80
     xdotool key --delay 50 "$@"
 }
 

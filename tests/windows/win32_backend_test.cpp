@@ -471,9 +471,17 @@ struct ErrorBoxSeen {
 };
 
 ErrorBoxSeen* seenBox = nullptr;
+int ticksLeft = 0;
 
 // Runs inside the box's own message loop: looks at the box, then presses OK.
+// Should no box come up, it ends the loop after a while: the box's loop ends
+// on WM_QUIT.
 VOID CALLBACK InspectErrorBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (--ticksLeft < 0) {
+        KillTimer(nullptr, timer);
+        PostQuitMessage(0);
+        return;
+    }
     for (HWND box : ThreadWindows()) {
         if (ClassOf(box) != L"#32770" || !IsWindowVisible(box)) {
             continue;
@@ -516,6 +524,7 @@ TEST_F(Win32BackendTest, TheErrorBoxShowsTheStopIconAndOneOkAndIsOwnedByTheActiv
 
     ErrorBoxSeen seen;
     seenBox = &seen;
+    ticksLeft = 100;
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, InspectErrorBox);
     backend->ShowErrorBox(kTitle, "Cannot write " + kUnicodeUtf8 + ".");
     KillTimer(nullptr, timer);
