@@ -3,13 +3,14 @@
 #include "wide_text.h"
 
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
 constexpr const wchar_t* kFormClass = L"VantrelForm";
 
-// IsDialogMessage turns Enter and Escape into WM_COMMAND with IDOK and
-// IDCANCEL; controls numbered above those can never be taken for them.
+// IsDialogMessage turns Enter and Escape into clicks of the controls
+// numbered IDOK and IDCANCEL; numbered from here on, no control is either.
 constexpr int kFirstControlId = 100;
 
 DWORD FormStyle(const FormDesign& design) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # dialog_test.sh SCENARIO VANTREL MAKE_TERRAIN DIALOG_STATE HOLD_FILE
 #
-# Vantrel.exe as a user meets it, under Wine on the X display of DISPLAY:
-# copied into a folder the ANSI code page cannot spell, beside a generated
+# Vantrel.exe as a user meets it, in a Wine session with a display of its
+# own (tools/wine-session.sh runs this script): copied into a folder the ANSI code page cannot spell, beside a generated
 # terrain file, started from another folder, found on the display and worked
 # with the mouse and the keys through xdotool. After every step the dialog's
 # controls are read back and the terrain file is compared, byte for byte,
@@ -58,7 +58,7 @@ fail() {
 cd "$work"
 "$tools/wine-run.sh" "$make_terrain" default.lcf default
 "$tools/wine-run.sh" "$make_terrain" new.lcf new
-cmp -s default.lcf new.lcf && fail "the generated files do not differ"
+(($(cmp -l default.lcf new.lcf | wc -l) == 137)) || fail "the generated files differ elsewhere"
 mkdir -p "$host/terrains" "$elsewhere"
 cp "$vantrel" "$host/Vantrel.exe"
 cp default.lcf "$host/terrains/qtv7eur.lcf"
