@@ -23,7 +23,7 @@ add_custom_command(OUTPUT ${VANTREL_ICON_FILE}
     COMMENT "Making MAINICON from main_icon.xpm"
     VERBATIM)
 
-# Windows versions have four parts.
+# A Windows version has four numbers.
 set(VANTREL_FILE_VERSION
     ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
 string(REPLACE "." "," VANTREL_FILE_VERSION_COMMAS ${VANTREL_FILE_VERSION})
