@@ -18,9 +18,9 @@ sanitize: deps
 	cmake -S . -B build/sanitize $(CMAKE_FLAGS) -DVANTREL_CORE_ONLY=ON -DVANTREL_SANITIZE=ON
 	cmake --build build/sanitize -j $(JOBS)
 
-# The patch core and its tests for 32-bit Windows, statically linked.
+# Vantrel.exe and every test for 32-bit Windows, statically linked.
 win32: deps
-	cmake -S . -B build/win32 $(CMAKE_FLAGS) -DVANTREL_CORE_ONLY=ON \
+	cmake -S . -B build/win32 $(CMAKE_FLAGS) -DVANTREL_CORE_ONLY=OFF \
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake
 	cmake --build build/win32 -j $(JOBS)
 

@@ -1,18 +1,21 @@
-// make_terrain PATH: writes a generated terrain file holding the default data,
-// for a demo installation.
+// make_terrain PATH [default|new]: writes a generated terrain file holding the
+// default data, or the new data, for a demo installation or a test. Files made
+// alike differ at the table positions alone.
 #include "terrain_maker.h"
 
 #include <exception>
 #include <iostream>
+#include <string_view>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: make_terrain PATH\n";
+    const std::string_view dataSet = argc == 3 ? argv[2] : "default";
+    if ((argc != 2 && argc != 3) || (dataSet != "default" && dataSet != "new")) {
+        std::cerr << "usage: make_terrain PATH [default|new]\n";
         return 2;
     }
     try {
         Bytes bytes = RandomBytes(kTerrainFileSize, 1);
-        ApplyTable(bytes, DefaultData);
+        ApplyTable(bytes, dataSet == "new" ? NewData : DefaultData);
         const std::filesystem::path path(argv[1]);
         if (path.has_parent_path()) {
             std::filesystem::create_directories(path.parent_path());

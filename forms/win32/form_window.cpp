@@ -1,0 +1,302 @@
+#include "form_window.h"
+
+#include "wide_text.h"
+
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+constexpr const wchar_t* kFormClass = L"VantrelForm";
+
+// IsDialogMessage turns Enter and Escape into clicks of the controls
+// numbered IDOK and IDCANCEL; numbered from here on, no control is either.
+constexpr int kFirstControlId = 100;
+
+DWORD FormStyle(const FormDesign& design) {
+    // WS_CLIPCHILDREN: the form's background is never painted over its controls.
+    return design.DialogFrame ? WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN
+                              : WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+}
+
+DWORD FormExStyle(const FormDesign& design) { return design.DialogFrame ? WS_EX_DLGMODALFRAME : 0; }
+
+DWORD LabelStyle(TextAlignment alignment) {
+    switch (alignment) {
+    case TextAlignment::Center:
+        return SS_CENTER;
+    case TextAlignment::Right:
+        return SS_RIGHT;
+    case TextAlignment::Left:
+        break;
+    }
+    return SS_LEFT;
+}
+
+// The dialog manager makes the push button that gets the focus the default
+// one (BM_SETSTYLE with BS_DEFPUSHBUTTON), which Enter then clicks. A form
+// has no default button, so its buttons keep their plain style. The button's
+// own procedure is kept in its GWLP_USERDATA.
+LRESULT CALLBACK PlainButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam) {
+    const auto buttonProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(button, GWLP_USERDATA));
+    if (message == BM_SETSTYLE && (wParam & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+        wParam = (wParam & ~static_cast<WPARAM>(BS_TYPEMASK)) | BS_PUSHBUTTON;
+    }
+    return CallWindowProcW(buttonProc, button, message, wParam, lParam);
+}
+
+// A callback that lets an exception escape would unwind through Windows'
+// own frames, which cannot be unwound; the layer catches them all, and if
+// one slipped through, ending here is better than undefined behaviour.
+void Notify(const std::function<void()>& callback) noexcept {
+    if (callback) {
+        callback();
+    }
+}
+
+} // namespace
+
+class FormWindow::Control : public ControlPeer {
+public:
+    Control(FormWindow& form, HWND window) : form_(form), window_(window) {}
+    ~Control() override {
+        form_.clickHandlers_.erase(window_);
+        DestroyWindow(window_);
+    }
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    void SetCaption(const std::string& caption) override {
+        SetWindowTextW(window_, WideText(caption).c_str());
+    }
+
+    void SetEnabled(bool enabled) override {
+        // Windows takes the focus from a window it disables and gives it to
+        // nobody, after which keys would reach no control at all.
+        const bool hadFocus = GetFocus() == window_;
+        EnableWindow(window_, enabled ? TRUE : FALSE);
+        if (!enabled && hadFocus) {
+            form_.FocusNextAfter(window_);
+        }
+    }
+
+private:
+    FormWindow& form_;
+    HWND window_;
+};
+
+bool FormWindow::RegisterWindowClass(HINSTANCE instance, HICON icon) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = icon;
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    windowClass.lpszClassName = kFormClass;
+    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+void FormWindow::UnregisterWindowClass(HINSTANCE instance) {
+    UnregisterClassW(kFormClass, instance);
+}
+
+bool FormWindow::IsFormWindow(HWND window) {
+    wchar_t name[32] = {};
+    return window != nullptr && GetClassNameW(window, name, 32) > 0 &&
+           std::wstring_view(name) == kFormClass;
+}
+
+FormWindow::FormWindow(HINSTANCE instance, HWND owner, const FormDesign& design,
+                       std::function<void()> closeRequested)
+    : instance_(instance), centerOnScreen_(design.CenterOnScreen), nextControlId_(kFirstControlId),
+      closeRequested_(std::move(closeRequested)) {
+    const DWORD style = FormStyle(design);
+    const DWORD exStyle = FormExStyle(design);
+    RECT frame{0, 0, design.ClientWidth, design.ClientHeight};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    // Without WS_VISIBLE: nothing is painted before Show.
+    window_ = CreateWindowExW(exStyle, kFormClass, WideText(design.Caption).c_str(), style,
+                              CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                              frame.bottom - frame.top, owner, nullptr, instance, this);
+    if (window_ == nullptr) {
+        throw std::runtime_error("Cannot create the window " + design.Caption);
+    }
+}
+
+FormWindow::~FormWindow() {
+    // No message of the window's last moments may reach this half-gone object.
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+    for (const auto& [key, font] : fonts_) {
+        DeleteObject(font);
+    }
+}
+
+std::unique_ptr<ControlPeer> FormWindow::CreateButton(const ControlDesign& design,
+                                                      std::function<void()> clicked) {
+    // Never BS_DEFPUSHBUTTON: the form has no default button.
+    const HWND button = CreateControl(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, design);
+    SetWindowLongPtrW(button, GWLP_USERDATA, GetWindowLongPtrW(button, GWLP_WNDPROC));
+    SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PlainButtonProc));
+    clickHandlers_[button] = std::move(clicked);
+    return std::make_unique<Control>(*this, button);
+}
+
+std::unique_ptr<ControlPeer> FormWindow::CreateLabel(const ControlDesign& design) {
+    return std::make_unique<Control>(
+        *this, CreateControl(L"STATIC", LabelStyle(design.Alignment), design));
+}
+
+void FormWindow::SetCaption(const std::string& caption) {
+    SetWindowTextW(window_, WideText(caption).c_str());
+}
+
+void FormWindow::Show() {
+    if (centerOnScreen_ && !placed_) {
+        CenterOnWorkArea();
+    }
+    placed_ = true;
+    // The application window carries the taskbar button, so it is shown,
+    // with no size, before the first form appears.
+    const HWND owner = GetWindow(window_, GW_OWNER);
+    if (owner != nullptr && !IsWindowVisible(owner)) {
+        ShowWindow(owner, SW_SHOWNA);
+    }
+    ShowWindow(window_, SW_SHOW);
+    UpdateWindow(window_);
+}
+
+void FormWindow::Hide() { ShowWindow(window_, SW_HIDE); }
+
+LRESULT CALLBACK FormWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* form =
+            static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        form->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return form != nullptr ? form->HandleMessage(message, wParam, lParam)
+                           : DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        // Enter and Escape arrive here as IDOK and IDCANCEL from no control,
+        // and find no handler: they neither click nor close anything.
+        if (HIWORD(wParam) == BN_CLICKED) {
+            const auto handler = clickHandlers_.find(reinterpret_cast<HWND>(lParam));
+            if (handler != clickHandlers_.end()) {
+                // A copy: the handler may delete the form, and with it the original.
+                const std::function<void()> clicked = handler->second;
+                Notify(clicked);
+            }
+        }
+        return 0;
+    case DM_GETDEFID:
+        return 0; // no default button
+    case WM_CLOSE: {
+        // The layer decides whether the form goes; the window stays until then.
+        const std::function<void()> closeRequested = closeRequested_;
+        Notify(closeRequested);
+        return 0;
+    }
+    case WM_ACTIVATE:
+        // As a dialog does: the focused control is kept while the form is
+        // inactive, and gets the focus back when the form is activated.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            RememberFocus();
+        } else if (HIWORD(wParam) == 0) {
+            RestoreFocus(true);
+        }
+        return 0;
+    case WM_SETFOCUS:
+        RestoreFocus(false);
+        return 0;
+    default:
+        return DefWindowProcW(window_, message, wParam, lParam);
+    }
+}
+
+HWND FormWindow::CreateControl(const wchar_t* className, DWORD style, const ControlDesign& design) {
+    style |= WS_CHILD | WS_VISIBLE;
+    if (!design.Enabled) {
+        style |= WS_DISABLED;
+    }
+    // Each new child goes below its elder siblings, so the z-order, and with
+    // it the order of Tab, is the order of creation.
+    const HWND control = CreateWindowExW(
+        0, className, WideText(design.Caption).c_str(), style, design.Left, design.Top,
+        design.Width, design.Height, window_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextControlId_++)), instance_, nullptr);
+    if (control == nullptr) {
+        throw std::runtime_error("Cannot create the control " + design.Caption);
+    }
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(design.Font)), FALSE);
+    return control;
+}
+
+HFONT FormWindow::FontFor(const FontDesign& font) {
+    const auto key = std::make_pair(font.Name, font.Height);
+    const auto found = fonts_.find(key);
+    if (found != fonts_.end()) {
+        return found->second;
+    }
+    // FF_SWISS: where the face is missing, Windows picks a sans serif.
+    HFONT created =
+        CreateFontW(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                    DEFAULT_PITCH | FF_SWISS, WideText(font.Name).c_str());
+    if (created == nullptr) {
+        return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    }
+    fonts_[key] = created;
+    return created;
+}
+
+void FormWindow::CenterOnWorkArea() {
+    RECT work{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+        work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    }
+    RECT frame{};
+    GetWindowRect(window_, &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
+                 work.top + (work.bottom - work.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void FormWindow::RememberFocus() {
+    const HWND focus = GetFocus();
+    if (focus != nullptr && IsChild(window_, focus)) {
+        lastFocus_ = focus;
+    }
+}
+
+void FormWindow::RestoreFocus(bool toForm) {
+    HWND target = lastFocus_;
+    if (target == nullptr || !IsChild(window_, target) || !IsWindowEnabled(target) ||
+        !IsWindowVisible(target)) {
+        target = GetNextDlgTabItem(window_, nullptr, FALSE);
+    }
+    if (target != nullptr) {
+        SetFocus(target);
+    } else if (toForm) {
+        SetFocus(window_);
+    }
+}
+
+void FormWindow::FocusNextAfter(HWND control) {
+    const HWND next = GetNextDlgTabItem(window_, control, FALSE);
+    if (next != nullptr && next != control) {
+        lastFocus_ = next;
+        SetFocus(next);
+    } else {
+        lastFocus_ = nullptr;
+        SetFocus(window_);
+    }
+}

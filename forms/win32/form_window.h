@@ -1,0 +1,64 @@
+// A form of the Win32 backend: a top-level window of the backend's own class,
+// owned by the application window, holding BUTTON and STATIC controls. It is
+// created hidden and first painted when Show puts it on the screen.
+#pragma once
+
+#include "backend.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+class FormWindow : public FormPeer {
+public:
+    // The window class of every form; false when Windows refuses it.
+    static bool RegisterWindowClass(HINSTANCE instance, HICON icon);
+    static void UnregisterWindowClass(HINSTANCE instance);
+    // True for a form's own window: the message loop sends its keyboard
+    // messages through the dialog manager.
+    static bool IsFormWindow(HWND window);
+
+    // owner: the application window, so that the form has no taskbar button.
+    FormWindow(HINSTANCE instance, HWND owner, const FormDesign& design,
+               std::function<void()> closeRequested);
+    ~FormWindow() override;
+    FormWindow(const FormWindow&) = delete;
+    FormWindow& operator=(const FormWindow&) = delete;
+
+    std::unique_ptr<ControlPeer> CreateButton(const ControlDesign& design,
+                                              std::function<void()> clicked) override;
+    std::unique_ptr<ControlPeer> CreateLabel(const ControlDesign& design) override;
+    void SetCaption(const std::string& caption) override;
+    void Show() override;
+    void Hide() override;
+
+private:
+    class Control;
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    HWND CreateControl(const wchar_t* className, DWORD style, const ControlDesign& design);
+    HFONT FontFor(const FontDesign& font);
+    void CenterOnWorkArea();
+    void RememberFocus();
+    // Gives the focus back to the control that last had it, or to the first
+    // enabled one; to the form itself when none can take it and toForm is set.
+    void RestoreFocus(bool toForm);
+    // The focused control is being disabled: the focus goes on to the next one.
+    void FocusNextAfter(HWND control);
+
+    HINSTANCE instance_;
+    HWND window_ = nullptr;
+    bool centerOnScreen_;
+    bool placed_ = false;
+    HWND lastFocus_ = nullptr;
+    int nextControlId_;
+    std::function<void()> closeRequested_;
+    std::map<HWND, std::function<void()>> clickHandlers_;
+    std::map<std::pair<std::string, int>, HFONT> fonts_;
+};

@@ -1,0 +1,154 @@
+// The Win32 backend: the component layer's forms as windows of Windows' own
+// classes, through the wide-character API. What it supports:
+//
+// - an application window, shown with no size, that owns every form: the
+//   taskbar button is its own, with the application's title and MAINICON,
+//   and the forms get none;
+// - forms with a dialog frame (caption, close box, no minimise or maximise
+//   box, fixed size) or a sizeable one, whose client area has the design's
+//   size, centred on the work area when first shown if the design asks;
+// - BUTTON push buttons (never a default button) and STATIC labels (left,
+//   centred, right) at their designed places in the design's font, enabled
+//   and disabled, with captions of any Unicode text;
+// - the dialog keyboard through IsDialogMessageW: Tab and Shift+Tab move
+//   through the enabled buttons, Space clicks the focused one, Enter and
+//   Escape do nothing; a focused button that is disabled hands the focus on;
+// - the close box (and Alt+F4, and the taskbar's Close) asks the layer,
+//   which decides whether the form goes;
+// - the error box: MessageBoxW with the stop icon, owned by the active form.
+#include "backend.h"
+#include "form_window.h"
+#include "wide_text.h"
+
+#include <stdexcept>
+
+namespace {
+
+constexpr const wchar_t* kApplicationClass = L"VantrelApplication";
+
+class Win32Backend : public Backend {
+public:
+    ~Win32Backend() override;
+
+    void Initialize(const std::string& applicationTitle) override;
+    std::unique_ptr<FormPeer> CreateForm(const FormDesign& design,
+                                         std::function<void()> closeRequested) override;
+    void RunMessageLoop() override;
+    void Quit() override { PostQuitMessage(0); }
+    void ShowErrorBox(const std::string& title, const std::string& text) override;
+
+private:
+    static LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam);
+    bool RegisterApplicationClass(HICON icon);
+
+    HINSTANCE instance_ = GetModuleHandleW(nullptr);
+    HWND application_ = nullptr;
+};
+
+Win32Backend::~Win32Backend() {
+    if (application_ != nullptr) {
+        DestroyWindow(application_);
+        UnregisterClassW(kApplicationClass, instance_);
+        FormWindow::UnregisterWindowClass(instance_);
+    }
+}
+
+void Win32Backend::Initialize(const std::string& applicationTitle) {
+    if (application_ != nullptr) {
+        return;
+    }
+    HICON icon = LoadIconW(instance_, L"MAINICON");
+    if (icon == nullptr) {
+        icon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    }
+    if (!RegisterApplicationClass(icon) || !FormWindow::RegisterWindowClass(instance_, icon)) {
+        throw PlatformUnavailable("cannot register a window class");
+    }
+    // With no size at the screen's centre, shown with the first form: the
+    // taskbar lists it, and no one sees it. A tool window would have no
+    // taskbar button at all, so it is a plain popup.
+    application_ =
+        CreateWindowExW(0, kApplicationClass, WideText(applicationTitle).c_str(),
+                        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
+                        GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                        nullptr, nullptr, instance_, nullptr);
+    if (application_ == nullptr) {
+        UnregisterClassW(kApplicationClass, instance_);
+        FormWindow::UnregisterWindowClass(instance_);
+        throw PlatformUnavailable("cannot create a window (is there a display?)");
+    }
+}
+
+std::unique_ptr<FormPeer> Win32Backend::CreateForm(const FormDesign& design,
+                                                   std::function<void()> closeRequested) {
+    if (application_ == nullptr) {
+        throw std::logic_error("the Win32 backend makes forms only once initialised");
+    }
+    return std::make_unique<FormWindow>(instance_, application_, design, std::move(closeRequested));
+}
+
+void Win32Backend::RunMessageLoop() {
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        const HWND form = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+        if (FormWindow::IsFormWindow(form) && IsDialogMessageW(form, &message)) {
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void Win32Backend::ShowErrorBox(const std::string& title, const std::string& text) {
+    HWND owner = GetActiveWindow();
+    if (!FormWindow::IsFormWindow(owner) && application_ != nullptr) {
+        owner = GetLastActivePopup(application_);
+    }
+    if (!FormWindow::IsFormWindow(owner) || !IsWindowVisible(owner)) {
+        owner = nullptr;
+    }
+    // Without an owner to disable, the box disables every window of the program.
+    const UINT modality = owner != nullptr ? MB_APPLMODAL : MB_TASKMODAL;
+    MessageBoxW(owner, WideText(text).c_str(), WideText(title).c_str(),
+                MB_OK | MB_ICONSTOP | modality);
+}
+
+bool Win32Backend::RegisterApplicationClass(HICON icon) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = ApplicationProc;
+    windowClass.hInstance = instance_;
+    windowClass.hIcon = icon;
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.lpszClassName = kApplicationClass;
+    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+LRESULT CALLBACK Win32Backend::ApplicationProc(HWND window, UINT message, WPARAM wParam,
+                                               LPARAM lParam) {
+    switch (message) {
+    case WM_CLOSE: {
+        // From the taskbar: it is the form the user last worked in that closes.
+        const HWND form = GetLastActivePopup(window);
+        if (form != window) {
+            PostMessageW(form, WM_CLOSE, 0, 0);
+        }
+        return 0;
+    }
+    case WM_SETFOCUS: {
+        // Activated from the taskbar: the focus belongs in the last active form.
+        const HWND form = GetLastActivePopup(window);
+        if (form != window && IsWindowVisible(form) && IsWindowEnabled(form)) {
+            SetFocus(form);
+        }
+        return 0;
+    }
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Backend> CreatePlatformBackend() { return std::make_unique<Win32Backend>(); }

@@ -1,0 +1,106 @@
+// dialog_state CAPTION: prints the state of the dialog another program shows
+// under that caption, for tests that work it from outside as a user would:
+// each control in z-order, which is the tab order, with its text, whether it is enabled and which
+// one has the focus, then how many other windows that program shows (an
+// error box would be one). Exits with 1 when no such dialog is on the screen.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) {
+        return std::string();
+    }
+    const int length = static_cast<int>(text.size());
+    std::string narrow(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), length,
+                                                                    nullptr, 0, nullptr, nullptr)),
+                       '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(),
+                        static_cast<int>(narrow.size()), nullptr, nullptr);
+    return narrow;
+}
+
+std::wstring TextOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    CharLowerW(name);
+    return name;
+}
+
+BOOL CALLBACK CollectShown(HWND window, LPARAM list) {
+    RECT frame{};
+    if (IsWindowVisible(window) && GetWindowRect(window, &frame) && !IsRectEmpty(&frame)) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    }
+    return TRUE;
+}
+
+// Top-level windows that are on the screen: visible, and of some size.
+std::vector<HWND> ShownWindows() {
+    std::vector<HWND> windows;
+    EnumWindows(CollectShown, reinterpret_cast<LPARAM>(&windows));
+    return windows;
+}
+
+DWORD ProcessOf(HWND window) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: dialog_state CAPTION\n");
+        return 2;
+    }
+    const std::string wanted = argv[1];
+    std::vector<HWND> dialogs;
+    for (HWND window : ShownWindows()) {
+        if (Utf8(TextOf(window)) == wanted && ClassOf(window) != L"#32770") {
+            dialogs.push_back(window);
+        }
+    }
+    if (dialogs.size() != 1) {
+        std::printf("%u dialogs captioned %s\n", static_cast<unsigned>(dialogs.size()), argv[1]);
+        return 1;
+    }
+    const HWND dialog = dialogs[0];
+
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof(thread);
+    GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &thread);
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        std::printf("%s \"%s\"", Utf8(ClassOf(child)).c_str(), Utf8(TextOf(child)).c_str());
+        if (ClassOf(child) == L"button") {
+            std::printf(IsWindowEnabled(child) ? " enabled" : " disabled");
+        }
+        std::printf(child == thread.hwndFocus ? " focused\n" : "\n");
+    }
+
+    std::vector<HWND> others;
+    for (HWND window : ShownWindows()) {
+        if (window != dialog && ProcessOf(window) == ProcessOf(dialog)) {
+            others.push_back(window);
+        }
+    }
+    std::printf("other windows %u\n", static_cast<unsigned>(others.size()));
+    for (HWND other : others) {
+        std::printf("  %s \"%s\"\n", Utf8(ClassOf(other)).c_str(), Utf8(TextOf(other)).c_str());
+    }
+    return 0;
+}

@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# dialog_test.sh SCENARIO VANTREL MAKE_TERRAIN DIALOG_STATE HOLD_FILE
+#
+# Vantrel.exe as a user meets it, in a Wine session with a display of its
+# own (tools/wine-session.sh runs this script): copied into a folder the ANSI code page cannot spell, beside a generated
+# terrain file, started from another folder, found on the display and worked
+# with the mouse and the keys through xdotool. After every step the dialog's
+# controls are read back and the terrain file is compared, byte for byte,
+# with the file the step must leave.
+#
+# SCENARIO is one of:
+#   mouse        clicks switch the data both ways, and Close ends the program
+#   keyboard     Tab, Shift+Tab and Space do the same; Enter and Escape do
+#                nothing; Alt+F4 ends the program
+#   file-in-use  while another program holds the file open for reading only,
+#                a click writes nothing, shows no box, and the state stays
+set -euo pipefail
+
+scenario=$1
+vantrel=$2
+make_terrain=$3
+dialog_state=$4
+hold_file=$5
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+source "$tools/wine-env.sh"
+vantrel_prepare_wine_prefix
+# Wine reads file names and arguments in the locale's character set.
+export LC_ALL=C.UTF-8
+
+# Every wait is a poll with a bound.
+readonly timeout_seconds=20
+readonly poll_interval=0.2
+
+work=$(mktemp -d)
+host="$work/Host Łódź 表"
+elsewhere="$work/elsewhere"
+vantrel_pid=
+holder_pid=
+
+cleanup() {
+    touch "$work/release"
+    for pid in $vantrel_pid $holder_pid; do
+        if kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "dialog_test $scenario: $*" >&2
+    exit 1
+}
+
+# The generated files a step may leave: alike but for the 137 table bytes.
+cd "$work"
+"$tools/wine-run.sh" "$make_terrain" default.lcf default
+"$tools/wine-run.sh" "$make_terrain" new.lcf new
+(($(cmp -l default.lcf new.lcf | wc -l) == 137)) || fail "the generated files differ elsewhere"
+mkdir -p "$host/terrains" "$elsewhere"
+cp "$vantrel" "$host/Vantrel.exe"
+cp default.lcf "$host/terrains/qtv7eur.lcf"
+terrain="$host/terrains/qtv7eur.lcf"
+
+# What dialog_state prints for each state, the focus aside.
+status_default='static "Currently Installed - Default Orlestan"'
+status_new='static "Currently Installed - NEW Orlestan"'
+restore='button "Restore default original data for Orlestan area"'
+install='button "Install new data for Orlestan area"'
+close='button "Close"'
+
+# state DATA FOCUS: the dialog showing DATA (default or new) with the focus on
+# FOCUS (restore, install or close), and no other window of the program.
+state() {
+    local label=$status_default restore_state=" disabled" install_state=" enabled"
+    if [[ $1 == new ]]; then
+        label=$status_new restore_state=" enabled" install_state=" disabled"
+    fi
+    local restore_focus="" install_focus="" close_focus=""
+    case $2 in
+    restore) restore_focus=" focused" ;;
+    install) install_focus=" focused" ;;
+    close) close_focus=" focused" ;;
+    esac
+    printf '%s\n' "$label" "$restore$restore_state$restore_focus" \
+        "$install$install_state$install_focus" "$close enabled$close_focus" "other windows 0"
+}
+
+# A button that a switch disables hands the focus to the next enabled one
+# at that moment: the other switch button is enabled only after it, so the
+# focus goes on to Close either way.
+
+# expect DATA FOCUS: waits until the dialog shows that state and the terrain
+# file holds exactly DATA's file.
+expect() {
+    local wanted seen=""
+    wanted=$(state "$1" "$2")
+    local deadline=$((SECONDS + timeout_seconds))
+    while ((SECONDS < deadline)); do
+        seen=$("$tools/wine-run.sh" "$dialog_state" Vantrel 2>/dev/null || true)
+        if [[ $seen == "$wanted" ]] && cmp -s "$terrain" "$work/$1.lcf"; then
+            return 0
+        fi
+        sleep "$poll_interval"
+    done
+    echo "expected the dialog to show:" >&2
+    echo "$wanted" >&2
+    echo "it shows:" >&2
+    echo "$seen" >&2
+    if ! cmp -s "$terrain" "$work/$1.lcf"; then
+        echo "the terrain file does not hold the $1 data; first differing bytes:" >&2
+        cmp -l "$terrain" "$work/$1.lcf" | head -5 >&2 || true
+    fi
+    fail "the dialog or the file is not as expected (waited ${timeout_seconds}s)"
+}
+
+# The dialog's X window: of the two captioned Vantrel (the application window
+# has no size), the one whose client area is the designed 304 by 128.
+find_dialog() {
+    local deadline=$((SECONDS + timeout_seconds))
+    while ((SECONDS < deadline)); do
+        local window
+        for window in $(xdotool search --onlyvisible --name '^Vantrel$' 2>/dev/null || true); do
+            local WIDTH=0 HEIGHT=0 X Y SCREEN WINDOW
+            eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null || true)"
+            if ((WIDTH == 304 && HEIGHT == 128)); then
+                dialog=$window
+                return 0
+            fi
+        done
+        sleep "$poll_interval"
+    done
+    fail "no 304x128 window captioned Vantrel appeared within ${timeout_seconds}s"
+}
+
+# click X Y: a left click at that point of the client area.
+click() {
+    xdotool mousemove --window "$dialog" "$1" "$2" click 1
+}
+
+# keys KEY...: keys pressed one after the other at the dialog, which has the
+# X input focus, with the pointer over its label, where a click does nothing.
+keys() {
+    xdotool windowfocus "$dialog" mousemove --window "$dialog" 152 80
+    xdotool key --delay 50 "$@"
+}
+
+start_vantrel() {
+    (cd "$elsewhere" && exec wine "$host/Vantrel.exe" </dev/null >"$work/out" 2>"$work/errors") &
+    vantrel_pid=$!
+    find_dialog
+}
+
+# Waits for Vantrel to end and checks that it ended well.
+expect_exit() {
+    local deadline=$((SECONDS + timeout_seconds))
+    while kill -0 "$vantrel_pid" 2>/dev/null && ((SECONDS < deadline)); do
+        sleep "$poll_interval"
+    done
+    kill -0 "$vantrel_pid" 2>/dev/null && fail "Vantrel did not end within ${timeout_seconds}s"
+    local status=0
+    wait "$vantrel_pid" || status=$?
+    vantrel_pid=
+    ((status == 0)) || fail "Vantrel ended with status $status: $(cat "$work/errors")"
+}
+
+# The centres of the controls, in client coordinates.
+restore_at=(152 20)
+install_at=(152 52)
+close_at=(144 108)
+
+case $scenario in
+mouse)
+    start_vantrel
+    expect default install
+    click "${install_at[@]}"
+    expect new close
+    click "${restore_at[@]}"
+    expect default close
+    # A disabled button takes no click.
+    click "${restore_at[@]}"
+    keys Tab
+    expect default install
+    click "${close_at[@]}"
+    expect_exit
+    cmp -s "$terrain" default.lcf || fail "closing changed the file"
+    ;;
+keyboard)
+    start_vantrel
+    expect default install
+    keys space
+    expect new close
+    keys shift+Tab
+    expect new restore
+    # Were either a default or a cancel button, these would switch or close;
+    # the Tab after them shows that they have been handled.
+    keys Return Escape Tab
+    expect new close
+    keys shift+Tab space
+    expect default close
+    keys alt+F4
+    expect_exit
+    cmp -s "$terrain" default.lcf || fail "closing changed the file"
+    ;;
+file-in-use)
+    (cd "$host" && exec wine "$hold_file" 'terrains\qtv7eur.lcf' "$(winepath -w "$work/release")" \
+        </dev/null >"$work/holding" 2>&1) &
+    holder_pid=$!
+    deadline=$((SECONDS + timeout_seconds))
+    until grep -q holding "$work/holding" 2>/dev/null; do
+        kill -0 "$holder_pid" 2>/dev/null || fail "hold_file failed: $(cat "$work/holding")"
+        ((SECONDS < deadline)) || fail "hold_file did not open the file"
+        sleep "$poll_interval"
+    done
+    start_vantrel
+    expect default install
+    # The write fails; the Tab after the click shows that it has been handled.
+    click "${install_at[@]}"
+    keys Tab
+    expect default close
+    touch "$work/release"
+    status=0
+    wait "$holder_pid" || status=$?
+    holder_pid=
+    ((status == 0)) || fail "hold_file ended with status $status"
+    # The button the failed click left enabled now switches the file.
+    click "${install_at[@]}"
+    expect new close
+    click "${close_at[@]}"
+    expect_exit
+    ;;
+*)
+    fail "unknown scenario"
+    ;;
+esac
