@@ -3,10 +3,12 @@
 #include "system_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -100,8 +102,90 @@ std::string ExistingCaseOf(const std::string& path, int trailing) {
     return resolved;
 }
 
+namespace {
+
+// A stream over a file descriptor that reads and writes at the stream's
+// position with pread and pwrite, so that a seek is bookkeeping instead of a
+// call into the kernel: the terrain file is patched one byte at a time at
+// scattered places, and each seek would otherwise cost an lseek.
+struct PositionedFile {
+    int Descriptor;
+    off_t Position = 0;
+};
+
+ssize_t ReadAt(void* cookie, char* buffer, std::size_t size) {
+    auto* file = static_cast<PositionedFile*>(cookie);
+    const ssize_t read = pread(file->Descriptor, buffer, size, file->Position);
+    if (read > 0) {
+        file->Position += read;
+    }
+    return read;
+}
+
+ssize_t WriteAt(void* cookie, const char* buffer, std::size_t size) {
+    auto* file = static_cast<PositionedFile*>(cookie);
+    const ssize_t written = pwrite(file->Descriptor, buffer, size, file->Position);
+    if (written > 0) {
+        file->Position += written;
+    }
+    return written;
+}
+
+int SeekTo(void* cookie, off64_t* offset, int whence) {
+    auto* file = static_cast<PositionedFile*>(cookie);
+    off_t base = 0;
+    if (whence == SEEK_CUR) {
+        base = file->Position;
+    } else if (whence == SEEK_END) {
+        struct stat status {};
+        if (fstat(file->Descriptor, &status) != 0) {
+            return -1;
+        }
+        base = status.st_size;
+    } else if (whence != SEEK_SET) {
+        return -1;
+    }
+    if (base + *offset < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    file->Position = base + *offset;
+    *offset = file->Position;
+    return 0;
+}
+
+int CloseFile(void* cookie) {
+    auto* file = static_cast<PositionedFile*>(cookie);
+    const int result = close(file->Descriptor);
+    delete file;
+    return result;
+}
+
+} // namespace
+
 std::FILE* OpenFile(const std::string& path, const char* mode) {
-    return std::fopen(path.c_str(), mode);
+    // Only what the core asks for: reading, or updating in place a file that
+    // must exist already; never creating or truncating.
+    int flags = 0;
+    if (std::string_view(mode) == "rb") {
+        flags = O_RDONLY;
+    } else if (std::string_view(mode) == "rb+") {
+        flags = O_RDWR;
+    } else {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int descriptor = open(path.c_str(), flags | O_CLOEXEC);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    auto* file = new PositionedFile{descriptor};
+    std::FILE* stream = fopencookie(file, mode, {ReadAt, WriteAt, SeekTo, CloseFile});
+    if (stream == nullptr) {
+        close(descriptor);
+        delete file;
+    }
+    return stream;
 }
 
 } // namespace os
