@@ -24,7 +24,9 @@ char DirectorySeparator();
 // when it exists or when nothing matches.
 std::string ExistingCaseOf(const std::string& path, int trailing);
 
-// std::fopen for a UTF-8 name; nullptr when it cannot be opened.
+// A stdio stream on the file of a UTF-8 name, for mode "rb" (reading) or
+// "rb+" (updating in place a file that exists; never created or truncated),
+// as std::fopen gives it; nullptr when it cannot be opened.
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
 } // namespace os
