@@ -7,7 +7,10 @@ export WINEARCH=win32
 export WINEDEBUG=-all
 # No Mono or Gecko installer dialog: nothing here needs .NET or HTML. Kept for
 # every run, as Wine updates the prefix, and would ask, after an upgrade.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No debugger either: a program that faults ends at once with the exception's
+# code as its exit status, instead of waiting behind a crash dialog that no
+# one will close.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
 # Creates the prefix unless an earlier run finished creating it. Test
 # programs may start in parallel, so only one of them creates it.
