@@ -1,7 +1,8 @@
 #include "target_file.h"
 
-#include "system_files.h"
+#include "os.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -10,40 +11,45 @@ constexpr int kProbeRow = 0;
 // TargetRelativePath has these many components; their case may differ on disk.
 constexpr int kRelativeComponents = 2;
 
-// Unbuffered: every access is one byte at a known place, and a buffer would
-// only read the block around each seek for nothing.
-std::FILE* OpenTarget(const std::string& targetPath, const char* mode) {
-    std::FILE* file = os::OpenFile(targetPath, mode);
-    if (file == nullptr) {
+// An empty path is no file at all: nothing is opened, not even relative to
+// the working directory.
+os::File OpenTarget(const std::string& targetPath, const char* mode) {
+    if (targetPath.empty()) {
+        return {};
+    }
+    os::File file = os::OpenFile(targetPath, mode);
+    if (!file) {
         const std::string existing = os::ExistingCaseOf(targetPath, kRelativeComponents);
         if (existing != targetPath) {
             file = os::OpenFile(existing, mode);
         }
     }
-    if (file != nullptr) {
-        std::setvbuf(file, nullptr, _IONBF, 0);
-    }
     return file;
 }
 
-// The file's length, or -1 when it cannot be told.
-long LengthOf(std::FILE* file) {
-    return std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+bool WriteRow(std::FILE* stream, const PatchEntry& row) {
+    return std::fseek(stream, row.Offset, SEEK_SET) == 0 &&
+           std::fputc(row.Value & 0xFF, stream) != EOF;
 }
 
-bool WriteRow(std::FILE* file, const PatchEntry& row) {
-    return std::fseek(file, row.Offset, SEEK_SET) == 0 && std::fputc(row.Value & 0xFF, file) != EOF;
-}
-
-// Everything but the probe row, then flushed, so that the probe row is only
-// written once all the others have reached the file.
-bool WriteBody(std::FILE* file, const PatchTable& table) {
+bool WriteBody(std::FILE* stream, const PatchTable& table) {
     for (int row = 0; row < PatchEntryCount; ++row) {
-        if (row != kProbeRow && !WriteRow(file, table[row])) {
+        if (row != kProbeRow && !WriteRow(stream, table[row])) {
             return false;
         }
     }
-    return std::fflush(file) == 0;
+    return true;
+}
+
+// The order that keeps the probe truthful through a failure, a kill or a
+// power cut: every other row, synced to the device, and only then the probe
+// row, synced again. Until the probe byte is on the disk the file reads as it
+// did before, so the same switch can be made again; once it is, everything
+// else already is. The second sync makes the switch durable before the
+// dialog reports it.
+bool WriteInDurableOrder(const os::File& file, const PatchTable& table) {
+    return WriteBody(file.Stream, table) && os::SyncData(file) &&
+           WriteRow(file.Stream, table[kProbeRow]) && os::SyncData(file);
 }
 
 } // namespace
@@ -60,39 +66,41 @@ std::string_view ProgramDirOf(std::string_view fileName, std::string_view delimi
 TargetLocation ResolveTargetPath() {
     TargetLocation location;
     location.ProgramDir = ProgramDirOf(os::ExecutableFileName(), os::PathDelimiters());
-    location.TargetPath = location.ProgramDir + TargetRelativePath();
+    // Without the program's own folder a relative path would name the working
+    // directory's file: another installation's, or none the user meant.
+    if (!location.ProgramDir.empty()) {
+        location.TargetPath = location.ProgramDir + TargetRelativePath();
+    }
     return location;
 }
 
 bool ProbeInstalled(const std::string& targetPath) {
-    std::FILE* file = OpenTarget(targetPath, "rb");
-    if (file == nullptr) {
+    os::File file = OpenTarget(targetPath, "rb");
+    if (!file) {
         return false;
     }
     const PatchEntry& probe = NewData[kProbeRow];
     int byte = EOF;
-    if (std::fseek(file, probe.Offset, SEEK_SET) == 0) {
-        byte = std::fgetc(file);
+    if (std::fseek(file.Stream, probe.Offset, SEEK_SET) == 0) {
+        byte = std::fgetc(file.Stream);
     }
-    std::fclose(file);
+    os::CloseFile(file);
     return byte == probe.Value;
 }
 
 WriteResult WriteTable(const std::string& targetPath, const PatchTable& table) {
-    std::FILE* file = OpenTarget(targetPath, "rb+");
-    if (file == nullptr) {
+    os::File file = OpenTarget(targetPath, "rb+");
+    if (!file) {
         return WriteResult::CouldNotOpen;
     }
     // Offsets ascend, so a file with a byte at the last one holds them all;
     // seeking past the end of a shorter file would lengthen it.
-    const long length = LengthOf(file);
+    const std::int64_t length = os::SizeOf(file);
     if (length <= table.back().Offset) {
-        std::fclose(file);
+        os::CloseFile(file);
         return length < 0 ? WriteResult::WriteFailed : WriteResult::TooShort;
     }
-    if (!WriteBody(file, table) || !WriteRow(file, table[kProbeRow])) {
-        std::fclose(file);
-        return WriteResult::WriteFailed;
-    }
-    return std::fclose(file) == 0 ? WriteResult::Written : WriteResult::WriteFailed;
+    const bool written = WriteInDurableOrder(file, table);
+    const bool closed = os::CloseFile(file);
+    return written && closed ? WriteResult::Written : WriteResult::WriteFailed;
 }

@@ -11,6 +11,8 @@ struct TargetLocation {
     std::string ProgramDir; // the program's folder, with its trailing delimiter
     std::string TargetPath; // ProgramDir followed by TargetRelativePath()
 };
+// When the program cannot learn its own folder exactly, both are empty: there
+// is no terrain file, and nothing is opened anywhere.
 
 // "terrains" and "qtv7eur.lcf" joined by this system's directory separator.
 std::string TargetRelativePath();
@@ -24,17 +26,20 @@ std::string_view ProgramDirOf(std::string_view fileName, std::string_view delimi
 TargetLocation ResolveTargetPath();
 
 // True when the file holds the new data set, judged by the probe row (row 0)
-// alone. A file that cannot be opened or read there gives false.
+// alone. No path, a path that is not a regular file, and a file that cannot
+// be opened or read there give false.
 bool ProbeInstalled(const std::string& targetPath);
 
 enum class WriteResult {
     Written,      // all 137 bytes written and the file closed cleanly
-    CouldNotOpen, // missing, not writable, or in use: nothing written
+    CouldNotOpen, // no path, missing, not a regular file, not writable, or in use: nothing written
     TooShort,     // the file has no byte at the highest offset: nothing written
-    WriteFailed,  // a seek, write, flush or close failed part way
+    WriteFailed,  // a seek, write, sync or close failed part way
 };
 
-// Writes the 137 bytes of table into the file in place. The probe byte goes
-// last, after everything else has reached the file, so a failure never leaves
-// the file looking switched.
+// Writes the 137 bytes of table into the file in place, holding the file as
+// its only writer. The probe byte goes last, after everything else is synced
+// to the device, and is synced itself before the result: a failure, a kill or
+// a power cut never leaves the file looking switched, and an interrupted
+// switch still reads as the state it started from.
 WriteResult WriteTable(const std::string& targetPath, const PatchTable& table);

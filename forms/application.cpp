@@ -1,7 +1,7 @@
 #include "application.h"
 
 #include "form.h"
-#include "system_files.h"
+#include "os.h"
 
 TApplication* Application = nullptr;
 

@@ -4,7 +4,7 @@
 
 #include "application.h"
 #include "null_backend.h"
-#include "system_files.h"
+#include "os.h"
 #include "target_file.h"
 #include "terrain_maker.h"
 

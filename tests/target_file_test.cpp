@@ -1,6 +1,6 @@
 #include "target_file.h"
 
-#include "system_files.h"
+#include "os.h"
 #include "temp_folder.h"
 #include "terrain_maker.h"
 

@@ -1,7 +1,7 @@
 // The program finds its folder from the name Windows gives its executable,
 // whatever that folder is called and wherever the program is started from.
 #include "child_process.h"
-#include "system_files.h"
+#include "os.h"
 #include "target_file.h"
 #include "temp_folder.h"
 #include "terrain_maker.h"

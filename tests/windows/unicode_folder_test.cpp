@@ -2,7 +2,7 @@
 // host installed in a folder the ANSI code page cannot spell still works.
 #include "target_file.h"
 
-#include "system_files.h"
+#include "os.h"
 #include "temp_folder.h"
 #include "terrain_maker.h"
 
@@ -63,20 +63,20 @@ TEST(UnicodeFolder, FilesOpenInBinaryMode) {
     const fs::path file = folder.Path() / PathFromUtf8(kNonAnsiFolder + ".bin");
     WriteFileBytes(file, {0x0D, 0x0A, 0x1A, 0x41});
 
-    std::FILE* reading = os::OpenFile(Utf8(file), "rb");
-    ASSERT_NE(reading, nullptr);
+    os::File reading = os::OpenFile(Utf8(file), "rb");
+    ASSERT_TRUE(reading);
     Bytes read;
-    for (int byte; (byte = std::fgetc(reading)) != EOF;) {
+    for (int byte; (byte = std::fgetc(reading.Stream)) != EOF;) {
         read.push_back(static_cast<unsigned char>(byte));
     }
-    std::fclose(reading);
+    os::CloseFile(reading);
     EXPECT_EQ(read, (Bytes{0x0D, 0x0A, 0x1A, 0x41}));
 
-    std::FILE* updating = os::OpenFile(Utf8(file), "rb+");
-    ASSERT_NE(updating, nullptr);
-    ASSERT_EQ(std::fseek(updating, 3, SEEK_SET), 0);
-    EXPECT_EQ(std::fputc(0x0A, updating), 0x0A);
-    EXPECT_EQ(std::fclose(updating), 0);
+    os::File updating = os::OpenFile(Utf8(file), "rb+");
+    ASSERT_TRUE(updating);
+    ASSERT_EQ(std::fseek(updating.Stream, 3, SEEK_SET), 0);
+    EXPECT_EQ(std::fputc(0x0A, updating.Stream), 0x0A);
+    EXPECT_TRUE(os::CloseFile(updating));
     EXPECT_EQ(ReadFileBytes(file), (Bytes{0x0D, 0x0A, 0x1A, 0x0A}));
 }
 
@@ -103,7 +103,7 @@ TEST(UnicodeFolder, InvalidUtf8OpensNothing) {
         WriteFileBytes(decoy, bytes);
         const std::string broken = Utf8(folder.Path()) + "\\" + name;
 
-        EXPECT_EQ(os::OpenFile(broken, "rb"), nullptr);
+        EXPECT_FALSE(os::OpenFile(broken, "rb"));
         EXPECT_FALSE(ProbeInstalled(broken));
         EXPECT_EQ(WriteTable(broken, DefaultData), WriteResult::CouldNotOpen);
         EXPECT_TRUE(HoldsTable(ReadFileBytes(decoy), NewData));
@@ -114,5 +114,5 @@ TEST(UnicodeFolder, AnEmbeddedNulOpensNothing) {
     TempFolder folder;
     WriteFileBytes(folder.Path() / "terrain", {1});
     const std::string cut = Utf8(folder.Path() / "terrain") + std::string(1, '\0') + ".lcf";
-    EXPECT_EQ(os::OpenFile(cut, "rb"), nullptr);
+    EXPECT_FALSE(os::OpenFile(cut, "rb"));
 }

@@ -1,0 +1,9 @@
+// Finding the terrain file whatever the case of its names: Windows' file
+// systems ignore case themselves, so the name is taken as it is.
+#include "os.h"
+
+namespace os {
+
+std::string ExistingCaseOf(const std::string& path, int /*trailing*/) { return path; }
+
+} // namespace os
