@@ -30,7 +30,8 @@ int RunUnprivileged(const std::function<int()>& body) {
     return child < 0 ? -1 : ExitCodeOf(child);
 }
 
-ProgramOutput RunProgram(const std::string& program, const std::string& workingDirectory) {
+ProgramOutput RunProgram(const std::string& program, const std::string& workingDirectory,
+                         const std::function<void()>& prepare) {
     ProgramOutput output;
     std::array<int, 2> pipeEnds{};
     if (pipe(pipeEnds.data()) != 0) {
@@ -41,6 +42,9 @@ ProgramOutput RunProgram(const std::string& program, const std::string& workingD
         dup2(pipeEnds[1], STDOUT_FILENO);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
+        if (prepare) {
+            prepare();
+        }
         if (chdir(workingDirectory.c_str()) == 0) {
             execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         }

@@ -16,5 +16,7 @@ struct ProgramOutput {
     std::string standardOutput;
 };
 
-// Starts program with no arguments in workingDirectory and waits for it.
-ProgramOutput RunProgram(const std::string& program, const std::string& workingDirectory);
+// Starts program with no arguments in workingDirectory and waits for it;
+// prepare runs in the child first, before it changes folder.
+ProgramOutput RunProgram(const std::string& program, const std::string& workingDirectory,
+                         const std::function<void()>& prepare = {});

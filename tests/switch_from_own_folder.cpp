@@ -1,0 +1,15 @@
+// Installs the new data in the terrain file below its own folder, as a click
+// would, and prints the path it took and what came of it, for tests that
+// start it where it cannot learn its own folder.
+#include "target_file.h"
+
+#include <iostream>
+
+int main() {
+    const TargetLocation location = ResolveTargetPath();
+    const WriteResult result = WriteTable(location.TargetPath, NewData);
+    std::cout << location.TargetPath << '\n'
+              << static_cast<int>(result) << '\n'
+              << ProbeInstalled(location.TargetPath) << '\n';
+    return 0;
+}
