@@ -6,7 +6,7 @@
 # after every switch.
 #
 # end_to_end_test.sh CASE PROGRAM MAKE_TERRAIN TERRAIN_CHECK REQUEST_CLOSE DISPLAY_FILE
-#   CASE is mouse_and_keys, close_box or no_display.
+#   CASE is mouse_and_keys, close_box, no_display, held_open, fifo or syscalls.
 set -euo pipefail
 
 case_name=$1 program=$2 make_terrain=$3 terrain_check=$4 request_close=$5 display_file=$6
@@ -17,9 +17,11 @@ terrain="$host/terrains/qtv7eur.lcf"
 reference="$work/reference.lcf"
 
 cleanup() {
-    if [[ -f "$work/pid" ]] && kill -0 "$(<"$work/pid")" 2>/dev/null; then
-        kill "$(<"$work/pid")"
-    fi
+    for pid_file in "$work/pid" "$work/holder"; do
+        if [[ -f $pid_file ]] && kill -0 "$(<"$pid_file")" 2>/dev/null; then
+            kill "$(<"$pid_file")"
+        fi
+    done
     wait
     rm -rf "$work"
 }
@@ -56,13 +58,15 @@ holds() { "$terrain_check" "$terrain" "$reference" "$1"; }
 expect_data() { wait_for "the file to hold the $1 data" holds "$1"; }
 has_ended() { [[ -s "$work/exit_code" ]]; }
 
-# Starts the program from the work folder, not its own; its id goes to
-# $work/pid, and its exit code to $work/exit_code once it ends.
+# Starts the program from the work folder, not its own, through the command
+# in the array launcher if one is set; its id goes to $work/pid, and its exit
+# code to $work/exit_code once it ends.
+launcher=()
 start_program() {
     rm -f "$work/pid" "$work/exit_code"
     (
         cd "$work"
-        "$host/vantrel" 2>"$work/stderr" &
+        "${launcher[@]}" "$host/vantrel" 2>"$work/stderr" &
         echo $! >"$work/pid"
         code=0
         wait $! || code=$?
@@ -174,6 +178,60 @@ no_display)
         echo "env $environment: exit $code, $(<"$work/stderr")"
     done
     holds default || fail "the program changed the file"
+    ;;
+held_open)
+    # A running host holds its terrain file open; the switch waits for it.
+    use_test_display
+    install_host
+    sleep 600 <"$terrain" &
+    echo $! >"$work/holder"
+    start_program
+    click_install
+    click_install
+    # Both clicks have been handled once the dialog answers the close box.
+    "$request_close" "$window"
+    expect_exit_code_0
+    holds default || fail "a file held open by another process was written"
+    kill "$(<"$work/holder")"
+    wait "$(<"$work/holder")" || true
+    start_program
+    click_install
+    expect_data new
+    click_close
+    expect_exit_code_0
+    ;;
+fifo)
+    # A FIFO at the terrain path counts as a missing file: nothing blocks on it.
+    use_test_display
+    mkdir -p "$host/terrains"
+    cp "$program" "$host/vantrel"
+    mkfifo "$terrain"
+    start_program
+    click_install
+    "$request_close" "$window"
+    expect_exit_code_0
+    [[ -p $terrain ]] || fail "the FIFO was replaced"
+    ;;
+syscalls)
+    # The system calls of one switch on the terrain file, in order: every
+    # other row, a sync, the probe row, a sync, the close.
+    use_test_display
+    install_host
+    launcher=(strace -qq -e trace=openat,pwrite64,fdatasync,close -o "$work/trace")
+    start_program
+    click_install
+    expect_data new
+    click_close
+    expect_exit_code_0
+    calls=$(awk '
+        /qtv7eur\.lcf/ && /O_RDWR/ { split($0, result, "= "); fd = result[2] + 0; on = 1; next }
+        on && $0 ~ "^(pwrite64|fdatasync|close)\\(" fd "[,)]" {
+            name = substr($0, 1, index($0, "(") - 1)
+            if (name == last) { count++ } else { if (last != "") print last, count; last = name; count = 1 }
+            if (name == "close") { print last, count; exit }
+        }' "$work/trace" | tr '\n' ' ')
+    [[ $calls == "pwrite64 136 fdatasync 1 pwrite64 1 fdatasync 1 close 1 " ]] ||
+        fail "the switch made: $calls"
     ;;
 *)
     fail "no case $case_name"
