@@ -1,14 +1,20 @@
 // A switch (WriteTable of one table, then ProbeInstalled) against the
-// cheapest way to do the same work: open, 137 pwrite, one pread, close.
-// Both run on the same generated file in the page cache, in the same run.
+// cheapest way to do the same durable work: open, 136 pwrite, fdatasync,
+// the probe's pwrite, fdatasync, one pread, close. Both run on the same
+// generated file, in the same run. The look for other processes holding the
+// file is measured on its own and taken out of the switch's figure: its cost
+// grows with the number of processes on the machine, not with the work of a
+// switch, so it has a line of its own, with the number of processes it read.
 //
 // switch_bench [RESULTS.md] [benchmark flags]: prints the medians and their
 // ratio, and writes them as a table to RESULTS.md when given.
+#include "open_elsewhere.h"
 #include "target_file.h"
 #include "terrain_maker.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,10 +50,16 @@ void PosixFloor(benchmark::State& state) {
         const PatchTable& table = TableFor(i++);
         const int file = open(g_terrainPath.c_str(), O_RDWR);
         bool ok = file >= 0;
-        for (const PatchEntry& row : table) {
+        const auto writeRow = [&](const PatchEntry& row) {
             const auto byte = static_cast<unsigned char>(row.Value);
             ok = ok && pwrite(file, &byte, 1, row.Offset) == 1;
+        };
+        for (std::size_t row = 1; row < table.size(); ++row) {
+            writeRow(table[row]);
         }
+        ok = ok && fdatasync(file) == 0;
+        writeRow(table[0]);
+        ok = ok && fdatasync(file) == 0;
         unsigned char probe = 0;
         ok = ok && pread(file, &probe, 1, table[0].Offset) == 1;
         ok = close(file) == 0 && ok;
@@ -59,8 +71,28 @@ void PosixFloor(benchmark::State& state) {
     }
 }
 
+int g_processesLooked = 0;
+
+void LookForOtherProcesses(benchmark::State& state) {
+    struct stat status {};
+    if (stat(g_terrainPath.c_str(), &status) != 0) {
+        state.SkipWithError("no terrain file");
+        return;
+    }
+    for (auto _ : state) {
+        static_cast<void>(_);
+        const os::OpenElsewhere found = os::FindOpenElsewhere(status.st_dev, status.st_ino);
+        g_processesLooked = found.ProcessesLooked;
+        benchmark::DoNotOptimize(found.Found);
+    }
+}
+
 BENCHMARK(Switch)->Repetitions(15)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PosixFloor)->Repetitions(15)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LookForOtherProcesses)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // Keeps the median of every benchmark while printing as usual.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -99,15 +131,18 @@ int main(int argc, char** argv) {
 
     const double ours = reporter.medians["Switch"];
     const double floor = reporter.medians["PosixFloor"];
-    if (ours <= 0 || floor <= 0) {
+    const double look = reporter.medians["LookForOtherProcesses"];
+    if (ours <= look || floor <= 0 || look <= 0) {
         std::fprintf(stderr, "switch_bench: a benchmark did not run\n");
         return 1;
     }
-    char table[512];
-    std::snprintf(
-        table, sizeof table,
-        "| A switch (write one table, read the probe) | %.1f us | %.1f us | %.2f | 1.50 |\n", ours,
-        floor, ours / floor);
+    char table[1024];
+    std::snprintf(table, sizeof table,
+                  "| A switch (write one table, read the probe), less the look below "
+                  "| %.1f us | %.1f us | %.2f | 1.10 |\n"
+                  "| The look for other processes holding the file (%d processes) "
+                  "| %.1f us | | | |\n",
+                  ours - look, floor, (ours - look) / floor, g_processesLooked, look);
     std::printf("\n%s", table);
     if (!resultsPath.empty()) {
         std::ofstream(resultsPath) << table;

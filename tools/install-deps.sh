@@ -9,7 +9,7 @@ packages=(
     libfltk1.3-dev xvfb xdotool x11-utils
     libx11-dev libxtst-dev fonts-dejavu-core
     libxcursor-dev libxinerama-dev libxft-dev libxrender-dev libxfixes-dev libxext-dev
-    libfontconfig-dev zip
+    libfontconfig-dev zip strace
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     wine wine32:i386
 )
