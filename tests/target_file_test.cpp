@@ -18,10 +18,7 @@ protected:
     std::string TerrainPath() const { return Utf8(Terrain()); }
 
     Bytes MakeFile(const PatchTable& table, std::size_t size = kTerrainFileSize) {
-        Bytes bytes = RandomBytes(size, 7);
-        ApplyTable(bytes, table);
-        WriteFileBytes(Terrain(), bytes);
-        return bytes;
+        return MakeTerrainFile(Terrain(), table, size, 7);
     }
 
     TempFolder folder;
@@ -109,12 +106,11 @@ TEST_F(TargetFileTest, ProbeDecidesOnRowZeroAlone) {
         {"empty", NewData, 0, -1, false},
     };
     for (const Case& c : cases) {
-        Bytes bytes = RandomBytes(c.size, 3);
-        ApplyTable(bytes, c.table);
+        Bytes bytes = MakeTerrainFile(Terrain(), c.table, c.size, 3);
         if (c.probeByte >= 0) {
             bytes.at(kProbeOffset) = static_cast<unsigned char>(c.probeByte);
+            WriteFileBytes(Terrain(), bytes);
         }
-        WriteFileBytes(Terrain(), bytes);
         EXPECT_EQ(ProbeInstalled(TerrainPath()), c.installed) << c.what;
     }
 }

@@ -16,10 +16,7 @@ class PermissionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::permissions(folder.Path(), fs::perms(0755));
-        Bytes bytes = RandomBytes(kTerrainFileSize, 11);
-        ApplyTable(bytes, NewData);
-        WriteFileBytes(Terrain(), bytes);
-        original = bytes;
+        original = MakeTerrainFile(Terrain(), NewData, kTerrainFileSize, 11);
     }
     fs::path Terrain() const { return folder.Path() / "qtv7eur.lcf"; }
 

@@ -31,12 +31,9 @@ std::string NoTargetOutput() {
 // folder of another installation would.
 class OtherInstallation {
 public:
-    explicit OtherInstallation(const fs::path& folder) : terrain_(folder / TargetRelativePath()) {
-        fs::create_directories(terrain_.parent_path());
-        bytes_ = RandomBytes(kTerrainFileSize, 5);
-        ApplyTable(bytes_, DefaultData);
-        WriteFileBytes(terrain_, bytes_);
-    }
+    explicit OtherInstallation(const fs::path& folder)
+        : terrain_(folder / TargetRelativePath()),
+          bytes_(MakeTerrainFile(terrain_, DefaultData, kTerrainFileSize, 5)) {}
     bool Untouched() const { return ReadFileBytes(terrain_) == bytes_; }
 
 private:

@@ -20,11 +20,7 @@ protected:
     // Writes a terrain file holding the new data at relativePath.
     fs::path MakeTerrain(const fs::path& relativePath) {
         const fs::path path = folder.Path() / relativePath;
-        fs::create_directories(path.parent_path());
-        Bytes bytes = RandomBytes(kTerrainFileSize, 17);
-        ApplyTable(bytes, NewData);
-        WriteFileBytes(path, bytes);
-        original = bytes;
+        original = MakeTerrainFile(path, NewData, kTerrainFileSize, 17);
         return path;
     }
     std::string TargetPath() const { return Utf8(folder.Path()) + "\\" + TargetRelativePath(); }

@@ -37,10 +37,7 @@ TEST(UnicodeFolder, ProbeAndWriteReachTheTerrainFileThroughUtf8) {
     TempFolder folder;
     const fs::path host = folder.Path() / PathFromUtf8(kNonAnsiFolder);
     const fs::path terrain = host / "terrains" / "qtv7eur.lcf";
-    fs::create_directories(terrain.parent_path());
-    Bytes original = RandomBytes(kTerrainFileSize, 11);
-    ApplyTable(original, DefaultData);
-    WriteFileBytes(terrain, original);
+    const Bytes original = MakeTerrainFile(terrain, DefaultData, kTerrainFileSize, 11);
     const std::string target = Utf8(host) + "\\" + TargetRelativePath();
     ASSERT_NE(target.find(kNonAnsiFolder), std::string::npos);
 
@@ -98,9 +95,7 @@ TEST(UnicodeFolder, InvalidUtf8OpensNothing) {
         // replacement characters in place of the broken bytes: opening that
         // one would patch a file nobody asked for.
         const fs::path decoy = folder.Path() / LenientlyDecoded(name);
-        Bytes bytes = RandomBytes(kTerrainFileSize, 13);
-        ApplyTable(bytes, NewData);
-        WriteFileBytes(decoy, bytes);
+        MakeTerrainFile(decoy, NewData, kTerrainFileSize, 13);
         const std::string broken = Utf8(folder.Path()) + "\\" + name;
 
         EXPECT_FALSE(os::OpenFile(broken, "rb"));
