@@ -1,5 +1,6 @@
 #include "target_file.h"
 
+#include "non_ansi_name.h"
 #include "os.h"
 #include "temp_folder.h"
 #include "terrain_maker.h"
@@ -28,9 +29,9 @@ protected:
 
 TEST(ProgramDirOf, KeepsEverythingUpToTheLastDelimiter) {
     struct Case {
-        const char* name;
+        std::string name;
         const char* delimiters;
-        const char* dir;
+        std::string dir;
     };
     const Case cases[] = {
         {"/opt/host/vantrel", "/", "/opt/host/"},
@@ -42,8 +43,7 @@ TEST(ProgramDirOf, KeepsEverythingUpToTheLastDelimiter) {
         {"\\\\server\\share\\Vantrel.exe", "\\:", "\\\\server\\share\\"},
         {"Vantrel.exe", "\\:", ""},
         // UTF-8 multibyte letters never contain a delimiter byte.
-        {"C:\\\xC5\x81\xC3\xB3" "d\xC5\xBA \xE8\xA1\xA8\\Vantrel.exe", "\\:",
-         "C:\\\xC5\x81\xC3\xB3" "d\xC5\xBA \xE8\xA1\xA8\\"},
+        {"C:\\" + kNonAnsiName + "\\Vantrel.exe", "\\:", "C:\\" + kNonAnsiName + "\\"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ProgramDirOf(c.name, c.delimiters), c.dir) << c.name;
