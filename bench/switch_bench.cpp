@@ -120,9 +120,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
 
     const auto terrain = std::filesystem::temp_directory_path() / "vantrel-bench-terrain.lcf";
-    Bytes bytes = RandomBytes(kTerrainFileSize, 17);
-    ApplyTable(bytes, DefaultData);
-    WriteFileBytes(terrain, bytes);
+    MakeTerrainFile(terrain, DefaultData, kTerrainFileSize, 17);
     g_terrainPath = terrain.string();
 
     MedianReporter reporter;

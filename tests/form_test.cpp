@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "exception.h"
+#include "layout_edit.h"
 #include "null_backend.h"
 
 #include <gtest/gtest.h>
@@ -77,12 +78,6 @@ public:
         }
     }
 };
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return text.replace(at, from.size(), to);
-}
 
 class FormTest : public ::testing::Test {
 protected:

@@ -31,11 +31,7 @@ protected:
     }
 
     Bytes InstallTerrain(const PatchTable& table) {
-        Bytes bytes = RandomBytes(kTerrainFileSize, 21);
-        ApplyTable(bytes, table);
-        fs::create_directories(terrain.parent_path());
-        WriteFileBytes(terrain, bytes);
-        return bytes;
+        return MakeTerrainFile(terrain, table, kTerrainFileSize, 21);
     }
 
     // The form's controls in creation order: Label1, Button1, Button2, Button3.
@@ -138,10 +134,7 @@ TEST_F(MainFormTest, EachClickSwitchesTheFileAndShowsWhatWasRead) {
 
 TEST_F(MainFormTest, AFailedWriteKeepsTheStateAndShowsNothing) {
     // Too short to patch: the click writes nothing.
-    Bytes bytes = RandomBytes(kShortestPatchableSize - 1, 4);
-    ApplyTable(bytes, DefaultData);
-    fs::create_directories(terrain.parent_path());
-    WriteFileBytes(terrain, bytes);
+    const Bytes bytes = MakeTerrainFile(terrain, DefaultData, kShortestPatchableSize - 1, 4);
 
     application->CreateForm(Form1);
     Form1->Show();

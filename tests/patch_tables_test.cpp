@@ -2,7 +2,66 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <ios>
 #include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+static_assert(DefaultData.size() == 137 && NewData.size() == 137);
+
+namespace {
+
+// One row of the listing kept as test data, typed apart from the tables, so
+// that a mistyped offset or value in either shows against it.
+struct ListedRow {
+    int row = -1;
+    int offset = 0;
+    int defaultValue = 0;
+    int newValue = 0;
+};
+
+std::vector<ListedRow> ReadListing(const std::string& path) {
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << "cannot read " << path;
+    std::vector<ListedRow> rows;
+    std::string line;
+    for (int lineNumber = 1; std::getline(in, line); ++lineNumber) {
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        ListedRow listed;
+        fields >> listed.row >> std::hex >> listed.offset >> std::dec >> listed.defaultValue >>
+            listed.newValue;
+        std::string rest;
+        EXPECT_TRUE(fields && !(fields >> rest)) << path << " line " << lineNumber << ": " << line;
+        rows.push_back(listed);
+    }
+    return rows;
+}
+
+std::string Hex(int offset) {
+    std::ostringstream text;
+    text << "0x" << std::uppercase << std::hex << offset;
+    return text.str();
+}
+
+} // namespace
+
+TEST(PatchTables, MatchTheListingRowForRow) {
+    const std::vector<ListedRow> listing = ReadListing(VANTREL_TEST_DATA_DIR "/terrain_rows.txt");
+    ASSERT_EQ(listing.size(), static_cast<std::size_t>(PatchEntryCount));
+    for (int row = 0; row < PatchEntryCount; ++row) {
+        const ListedRow& listed = listing[row];
+        ASSERT_EQ(listed.row, row) << "the listing is out of order";
+        EXPECT_EQ(Hex(DefaultData[row].Offset), Hex(listed.offset)) << "DefaultData row " << row;
+        EXPECT_EQ(DefaultData[row].Value, listed.defaultValue) << "DefaultData row " << row;
+        EXPECT_EQ(Hex(NewData[row].Offset), Hex(listed.offset)) << "NewData row " << row;
+        EXPECT_EQ(NewData[row].Value, listed.newValue) << "NewData row " << row;
+    }
+}
 
 TEST(PatchTables, HaveTheSameAscendingEvenOffsets) {
     for (int row = 0; row < PatchEntryCount; ++row) {
@@ -13,7 +72,6 @@ TEST(PatchTables, HaveTheSameAscendingEvenOffsets) {
             EXPECT_GT(DefaultData[row].Offset, DefaultData[row - 1].Offset);
         }
     }
-    EXPECT_EQ(DefaultData.size(), 137u);
     EXPECT_EQ(DefaultData.front().Offset, 0x32B186);
     EXPECT_EQ(DefaultData.back().Offset, 0x3449E8);
 }

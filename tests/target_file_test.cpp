@@ -1,5 +1,6 @@
 #include "target_file.h"
 
+#include "non_ansi_name.h"
 #include "os.h"
 #include "temp_folder.h"
 #include "terrain_maker.h"
@@ -18,10 +19,7 @@ protected:
     std::string TerrainPath() const { return Utf8(Terrain()); }
 
     Bytes MakeFile(const PatchTable& table, std::size_t size = kTerrainFileSize) {
-        Bytes bytes = RandomBytes(size, 7);
-        ApplyTable(bytes, table);
-        WriteFileBytes(Terrain(), bytes);
-        return bytes;
+        return MakeTerrainFile(Terrain(), table, size, 7);
     }
 
     TempFolder folder;
@@ -31,9 +29,9 @@ protected:
 
 TEST(ProgramDirOf, KeepsEverythingUpToTheLastDelimiter) {
     struct Case {
-        const char* name;
+        std::string name;
         const char* delimiters;
-        const char* dir;
+        std::string dir;
     };
     const Case cases[] = {
         {"/opt/host/vantrel", "/", "/opt/host/"},
@@ -45,8 +43,7 @@ TEST(ProgramDirOf, KeepsEverythingUpToTheLastDelimiter) {
         {"\\\\server\\share\\Vantrel.exe", "\\:", "\\\\server\\share\\"},
         {"Vantrel.exe", "\\:", ""},
         // UTF-8 multibyte letters never contain a delimiter byte.
-        {"C:\\\xC5\x81\xC3\xB3" "d\xC5\xBA \xE8\xA1\xA8\\Vantrel.exe", "\\:",
-         "C:\\\xC5\x81\xC3\xB3" "d\xC5\xBA \xE8\xA1\xA8\\"},
+        {"C:\\" + kNonAnsiName + "\\Vantrel.exe", "\\:", "C:\\" + kNonAnsiName + "\\"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ProgramDirOf(c.name, c.delimiters), c.dir) << c.name;
@@ -109,12 +106,11 @@ TEST_F(TargetFileTest, ProbeDecidesOnRowZeroAlone) {
         {"empty", NewData, 0, -1, false},
     };
     for (const Case& c : cases) {
-        Bytes bytes = RandomBytes(c.size, 3);
-        ApplyTable(bytes, c.table);
+        Bytes bytes = MakeTerrainFile(Terrain(), c.table, c.size, 3);
         if (c.probeByte >= 0) {
             bytes.at(kProbeOffset) = static_cast<unsigned char>(c.probeByte);
+            WriteFileBytes(Terrain(), bytes);
         }
-        WriteFileBytes(Terrain(), bytes);
         EXPECT_EQ(ProbeInstalled(TerrainPath()), c.installed) << c.what;
     }
 }

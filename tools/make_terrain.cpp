@@ -14,13 +14,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        Bytes bytes = RandomBytes(kTerrainFileSize, 1);
-        ApplyTable(bytes, dataSet == "new" ? NewData : DefaultData);
-        const std::filesystem::path path(argv[1]);
-        if (path.has_parent_path()) {
-            std::filesystem::create_directories(path.parent_path());
-        }
-        WriteFileBytes(path, bytes);
+        MakeTerrainFile(argv[1], dataSet == "new" ? NewData : DefaultData, kTerrainFileSize, 1);
     } catch (const std::exception& error) {
         std::cerr << "make_terrain: " << error.what() << '\n';
         return 1;

@@ -32,6 +32,17 @@ bool HoldsTable(const Bytes& bytes, const PatchTable& table) {
     return true;
 }
 
+Bytes MakeTerrainFile(const std::filesystem::path& path, const PatchTable& table, std::size_t size,
+                      std::uint32_t seed) {
+    Bytes bytes = RandomBytes(size, seed);
+    ApplyTable(bytes, table);
+    if (path.has_parent_path()) {
+        std::filesystem::create_directories(path.parent_path());
+    }
+    WriteFileBytes(path, bytes);
+    return bytes;
+}
+
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

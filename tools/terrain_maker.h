@@ -23,6 +23,12 @@ void ApplyTable(Bytes& bytes, const PatchTable& table);
 // True when every table offset holds the table's value.
 bool HoldsTable(const Bytes& bytes, const PatchTable& table);
 
+// Writes a terrain file of `size` bytes made from `seed` with the table's
+// values in place, and the folders above it where they are missing; returns
+// the bytes written.
+Bytes MakeTerrainFile(const std::filesystem::path& path, const PatchTable& table, std::size_t size,
+                      std::uint32_t seed);
+
 void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);
 Bytes ReadFileBytes(const std::filesystem::path& path);
 

@@ -4,6 +4,7 @@
 #include "application.h"
 #include "exception.h"
 #include "form.h"
+#include "layout_edit.h"
 #include "test_display.h"
 
 #include <gtest/gtest.h>
@@ -67,12 +68,6 @@ public:
     void FailsClick(TObject* /*Sender*/) { throw Exception(kFailure); }
     void CountsClick(TObject* /*Sender*/) { ++Clicks; }
 };
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return text.replace(at, from.size(), to);
-}
 
 class FltkBackendTest : public ::testing::Test {
 protected:

@@ -63,11 +63,7 @@ protected:
     }
 
     Bytes InstallTerrain(const PatchTable& table) {
-        Bytes bytes = RandomBytes(kTerrainFileSize, 33);
-        ApplyTable(bytes, table);
-        fs::create_directories(terrain.parent_path());
-        WriteFileBytes(terrain, bytes);
-        return bytes;
+        return MakeTerrainFile(terrain, table, kTerrainFileSize, 33);
     }
 
     void OpenDialog() {

@@ -46,10 +46,7 @@ TEST(CaseLookup, FindsTheTerrainFileWhateverItsCase) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
         for (const OnDisk& file : c.files) {
-            Bytes bytes = RandomBytes(kTerrainFileSize, 5);
-            ApplyTable(bytes, file.table);
-            fs::create_directories((folder.Path() / file.relativePath).parent_path());
-            WriteFileBytes(folder.Path() / file.relativePath, bytes);
+            MakeTerrainFile(folder.Path() / file.relativePath, file.table, kTerrainFileSize, 5);
         }
         const std::string target = Utf8(folder.Path() / "terrains" / "qtv7eur.lcf");
         if (c.expectedTarget == nullptr) {

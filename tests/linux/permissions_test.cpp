@@ -16,10 +16,7 @@ class PermissionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::permissions(folder.Path(), fs::perms(0755));
-        Bytes bytes = RandomBytes(kTerrainFileSize, 11);
-        ApplyTable(bytes, NewData);
-        WriteFileBytes(Terrain(), bytes);
-        original = bytes;
+        original = MakeTerrainFile(Terrain(), NewData, kTerrainFileSize, 11);
     }
     fs::path Terrain() const { return folder.Path() / "qtv7eur.lcf"; }
 
@@ -29,27 +26,27 @@ protected:
 
 } // namespace
 
-TEST_F(PermissionsTest, ReadOnlyFileIsProbedButNeverWritten) {
-    fs::permissions(Terrain(), fs::perms(0444));
+TEST_F(PermissionsTest, AFileTheUserMayNotWriteIsNeverWritten) {
+    struct Case {
+        const char* what;
+        fs::perms mode;
+        bool installed; // the new data it holds shows
+    };
+    const Case cases[] = {
+        {"read-only: probed", fs::perms(0444), true},
+        {"unreadable: counts as default", fs::perms::none, false},
+    };
     const std::string path = Utf8(Terrain());
-    const int outcome = RunUnprivileged([&] {
-        const bool installed = ProbeInstalled(path);
-        const WriteResult result = WriteTable(path, DefaultData);
-        return (installed ? 10 : 0) + static_cast<int>(result);
-    });
-    EXPECT_EQ(outcome, 10 + static_cast<int>(WriteResult::CouldNotOpen));
-    EXPECT_EQ(ReadFileBytes(Terrain()), original);
-}
-
-TEST_F(PermissionsTest, UnreadableFileCountsAsDefaultAndIsNotWritten) {
-    fs::permissions(Terrain(), fs::perms::none);
-    const std::string path = Utf8(Terrain());
-    const int outcome = RunUnprivileged([&] {
-        const bool installed = ProbeInstalled(path);
-        const WriteResult result = WriteTable(path, DefaultData);
-        return (installed ? 10 : 0) + static_cast<int>(result);
-    });
-    EXPECT_EQ(outcome, static_cast<int>(WriteResult::CouldNotOpen));
-    fs::permissions(Terrain(), fs::perms(0644));
-    EXPECT_EQ(ReadFileBytes(Terrain()), original);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::permissions(Terrain(), c.mode);
+        const int outcome = RunUnprivileged([&] {
+            const bool installed = ProbeInstalled(path);
+            const WriteResult result = WriteTable(path, DefaultData);
+            return (installed ? 10 : 0) + static_cast<int>(result);
+        });
+        EXPECT_EQ(outcome, (c.installed ? 10 : 0) + static_cast<int>(WriteResult::CouldNotOpen));
+        fs::permissions(Terrain(), fs::perms(0644));
+        EXPECT_EQ(ReadFileBytes(Terrain()), original);
+    }
 }

@@ -3,6 +3,7 @@
 // least of all the working directory's, which may belong to another
 // installation.
 #include "child_process.h"
+#include "non_ansi_name.h"
 #include "target_file.h"
 #include "temp_folder.h"
 #include "terrain_maker.h"
@@ -31,12 +32,9 @@ std::string NoTargetOutput() {
 // folder of another installation would.
 class OtherInstallation {
 public:
-    explicit OtherInstallation(const fs::path& folder) : terrain_(folder / TargetRelativePath()) {
-        fs::create_directories(terrain_.parent_path());
-        bytes_ = RandomBytes(kTerrainFileSize, 5);
-        ApplyTable(bytes_, DefaultData);
-        WriteFileBytes(terrain_, bytes_);
-    }
+    explicit OtherInstallation(const fs::path& folder)
+        : terrain_(folder / TargetRelativePath()),
+          bytes_(MakeTerrainFile(terrain_, DefaultData, kTerrainFileSize, 5)) {}
     bool Untouched() const { return ReadFileBytes(terrain_) == bytes_; }
 
 private:
@@ -50,7 +48,7 @@ constexpr int kCannotHideProc = 77;
 
 TEST(ResolveElsewhere, FindsTheProgramsOwnFolderFromAnotherWorkingDirectory) {
     TempFolder folder;
-    const fs::path programDir = folder.Path() / "Host install \xC5\x81\xC3\xB3" "d\xC5\xBA";
+    const fs::path programDir = folder.Path() / ("Host install " + kNonAnsiName);
     fs::create_directories(programDir);
     const fs::path program = programDir / "print_target_path";
     fs::copy_file(VANTREL_PRINT_TARGET_PATH, program);

@@ -80,9 +80,7 @@ TEST(SpecialFiles, AFifoWithAWriterIsNeitherReadNorWritten) {
 TEST(SpecialFiles, AFileAnotherProcessHasOpenIsProbedButWrittenOnlyOnceItLetsGo) {
     TempFolder folder;
     const fs::path path = folder.Path() / "qtv7eur.lcf";
-    Bytes bytes = RandomBytes(kTerrainFileSize, 3);
-    ApplyTable(bytes, NewData);
-    WriteFileBytes(path, bytes);
+    const Bytes bytes = MakeTerrainFile(path, NewData, kTerrainFileSize, 3);
 
     // A host that holds the file open for reading, as it would while it runs.
     int holding[2];

@@ -204,11 +204,10 @@ const Direction kDirections[] = {{"install the new data", DefaultData, NewData},
 class Terrain {
 public:
     explicit Terrain(const PatchTable& from, const PatchTable& to)
-        : file_(folder_.Path() / "qtv7eur.lcf"), original_(RandomBytes(kShortestPatchableSize, 13)) {
-        ApplyTable(original_, from);
-        switched_ = original_;
+        : file_(folder_.Path() / "qtv7eur.lcf"),
+          original_(MakeTerrainFile(file_, from, kShortestPatchableSize, 13)),
+          switched_(original_) {
         ApplyTable(switched_, to);
-        Reset();
     }
     void Reset() const { WriteFileBytes(file_, original_); }
     std::string Path() const { return Utf8(file_); }

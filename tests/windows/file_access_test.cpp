@@ -20,11 +20,7 @@ protected:
     // Writes a terrain file holding the new data at relativePath.
     fs::path MakeTerrain(const fs::path& relativePath) {
         const fs::path path = folder.Path() / relativePath;
-        fs::create_directories(path.parent_path());
-        Bytes bytes = RandomBytes(kTerrainFileSize, 17);
-        ApplyTable(bytes, NewData);
-        WriteFileBytes(path, bytes);
-        original = bytes;
+        original = MakeTerrainFile(path, NewData, kTerrainFileSize, 17);
         return path;
     }
     std::string TargetPath() const { return Utf8(folder.Path()) + "\\" + TargetRelativePath(); }
@@ -52,30 +48,30 @@ TEST_F(FileAccessTest, FindsTheTerrainFileWhateverItsCase) {
     }
 }
 
-TEST_F(FileAccessTest, AFileHeldOpenWithoutSharingIsNeitherProbedNorWritten) {
-    const fs::path terrain = MakeTerrain(TargetRelativePath());
-    const HANDLE held = HoldOpen(terrain, GENERIC_READ | GENERIC_WRITE, 0);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const bool installed = ProbeInstalled(TargetPath());
-    const WriteResult result = WriteTable(TargetPath(), DefaultData);
-    CloseHandle(held);
+TEST_F(FileAccessTest, AFileAnotherProgramHoldsOpenIsNotWritten) {
+    struct Case {
+        const char* what;
+        DWORD access;
+        DWORD sharing;
+        bool probed; // the new data it holds shows
+    };
+    const Case cases[] = {
+        {"held without sharing: not even probed", GENERIC_READ | GENERIC_WRITE, 0, false},
+        {"shared only for reading: probed", GENERIC_READ, FILE_SHARE_READ, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path terrain = MakeTerrain(TargetRelativePath());
+        const HANDLE held = HoldOpen(terrain, c.access, c.sharing);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        const bool installed = ProbeInstalled(TargetPath());
+        const WriteResult result = WriteTable(TargetPath(), DefaultData);
+        CloseHandle(held);
 
-    EXPECT_FALSE(installed);
-    EXPECT_EQ(result, WriteResult::CouldNotOpen);
-    EXPECT_EQ(ReadFileBytes(terrain), original);
-}
-
-TEST_F(FileAccessTest, AFileSharedOnlyForReadingIsProbedButNotWritten) {
-    const fs::path terrain = MakeTerrain(TargetRelativePath());
-    const HANDLE held = HoldOpen(terrain, GENERIC_READ, FILE_SHARE_READ);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const bool installed = ProbeInstalled(TargetPath());
-    const WriteResult result = WriteTable(TargetPath(), DefaultData);
-    CloseHandle(held);
-
-    EXPECT_TRUE(installed);
-    EXPECT_EQ(result, WriteResult::CouldNotOpen);
-    EXPECT_EQ(ReadFileBytes(terrain), original);
+        EXPECT_EQ(installed, c.probed);
+        EXPECT_EQ(result, WriteResult::CouldNotOpen);
+        EXPECT_EQ(ReadFileBytes(terrain), original);
+    }
 }
 
 TEST_F(FileAccessTest, AReadOnlyFileIsProbedButNotWritten) {

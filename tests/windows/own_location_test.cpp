@@ -1,6 +1,7 @@
 // The program finds its folder from the name Windows gives its executable,
 // whatever that folder is called and wherever the program is started from.
 #include "child_process.h"
+#include "non_ansi_name.h"
 #include "os.h"
 #include "target_file.h"
 #include "temp_folder.h"
@@ -42,8 +43,7 @@ TEST(OwnLocation, ExecutableFileNameNamesThisProgramInItsFolder) {
 
 TEST(OwnLocation, ACopyInAFolderTheAnsiCodePageCannotSpellFindsItsOwnFolder) {
     TempFolder folder;
-    const fs::path programDir = folder.Path() / PathFromUtf8("Host \xC5\x81\xC3\xB3"
-                                                             "d\xC5\xBA \xE8\xA1\xA8");
+    const fs::path programDir = folder.Path() / PathFromUtf8("Host " + kNonAnsiName);
     fs::create_directories(programDir);
     const fs::path program = programDir / "print_target_path.exe";
     fs::copy_file(VANTREL_PRINT_TARGET_PATH, program);

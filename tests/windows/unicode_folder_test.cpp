@@ -2,6 +2,7 @@
 // host installed in a folder the ANSI code page cannot spell still works.
 #include "target_file.h"
 
+#include "non_ansi_name.h"
 #include "os.h"
 #include "temp_folder.h"
 #include "terrain_maker.h"
@@ -18,10 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Polish letters beside a Chinese one: no single ANSI code page holds both.
-const std::string kNonAnsiFolder = "\xC5\x81\xC3\xB3"
-                                   "d\xC5\xBA \xE8\xA1\xA8";
-
 // The name Windows makes of text when it is not told to refuse invalid UTF-8.
 std::wstring LenientlyDecoded(const std::string& text) {
     const int length = static_cast<int>(text.size());
@@ -35,14 +32,11 @@ std::wstring LenientlyDecoded(const std::string& text) {
 
 TEST(UnicodeFolder, ProbeAndWriteReachTheTerrainFileThroughUtf8) {
     TempFolder folder;
-    const fs::path host = folder.Path() / PathFromUtf8(kNonAnsiFolder);
+    const fs::path host = folder.Path() / PathFromUtf8(kNonAnsiName);
     const fs::path terrain = host / "terrains" / "qtv7eur.lcf";
-    fs::create_directories(terrain.parent_path());
-    Bytes original = RandomBytes(kTerrainFileSize, 11);
-    ApplyTable(original, DefaultData);
-    WriteFileBytes(terrain, original);
+    const Bytes original = MakeTerrainFile(terrain, DefaultData, kTerrainFileSize, 11);
     const std::string target = Utf8(host) + "\\" + TargetRelativePath();
-    ASSERT_NE(target.find(kNonAnsiFolder), std::string::npos);
+    ASSERT_NE(target.find(kNonAnsiName), std::string::npos);
 
     EXPECT_FALSE(ProbeInstalled(target));
     ASSERT_EQ(WriteTable(target, NewData), WriteResult::Written);
@@ -60,7 +54,7 @@ TEST(UnicodeFolder, FilesOpenInBinaryMode) {
     // In text mode CR LF would read as LF, 0x1A as the end of the file, and
     // a written LF would land as CR LF.
     TempFolder folder;
-    const fs::path file = folder.Path() / PathFromUtf8(kNonAnsiFolder + ".bin");
+    const fs::path file = folder.Path() / PathFromUtf8(kNonAnsiName + ".bin");
     WriteFileBytes(file, {0x0D, 0x0A, 0x1A, 0x41});
 
     os::File reading = os::OpenFile(Utf8(file), "rb");
@@ -98,9 +92,7 @@ TEST(UnicodeFolder, InvalidUtf8OpensNothing) {
         // replacement characters in place of the broken bytes: opening that
         // one would patch a file nobody asked for.
         const fs::path decoy = folder.Path() / LenientlyDecoded(name);
-        Bytes bytes = RandomBytes(kTerrainFileSize, 13);
-        ApplyTable(bytes, NewData);
-        WriteFileBytes(decoy, bytes);
+        MakeTerrainFile(decoy, NewData, kTerrainFileSize, 13);
         const std::string broken = Utf8(folder.Path()) + "\\" + name;
 
         EXPECT_FALSE(os::OpenFile(broken, "rb"));

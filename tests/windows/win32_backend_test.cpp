@@ -3,6 +3,7 @@
 // the close box and the error box. Runs under Wine on a virtual display; the
 // keys are posted to the form's thread, as the window system would queue them.
 #include "backend.h"
+#include "non_ansi_name.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,7 @@
 namespace {
 
 // "Łódź 表": text beyond any one ANSI code page, in UTF-8 and in UTF-16.
-const std::string kUnicodeUtf8 = "\xC5\x81\xC3\xB3"
-                                 "d\xC5\xBA \xE8\xA1\xA8";
+const std::string kUnicodeUtf8 = kNonAnsiName;
 const std::wstring kUnicodeWide = L"\u0141\u00F3d\u017A \u8868";
 const std::string kTitle = "Backend " + kUnicodeUtf8;
 const std::wstring kWideTitle = L"Backend " + kUnicodeWide;
