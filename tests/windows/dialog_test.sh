@@ -14,6 +14,9 @@
 #                nothing; Alt+F4 ends the program
 #   file-in-use  while another program holds the file open for reading only,
 #                a click writes nothing, shows no box, and the state stays
+#   calls        one switch, as Wine's relay trace shows its calls on the
+#                terrain file: every other row, a flush to the disk, the probe
+#                row, a flush again, the close
 set -euo pipefail
 
 scenario=$1
@@ -148,10 +151,14 @@ keys() {
 }
 
 start_vantrel() {
-    (cd "$elsewhere" && exec wine "$host/Vantrel.exe" </dev/null >"$work/out" 2>"$work/errors") &
+    (cd "$elsewhere" && exec "${launcher[@]}" wine "$host/Vantrel.exe" </dev/null >"$work/out" \
+        2>"$work/errors") &
     vantrel_pid=$!
     find_dialog
 }
+
+# What start_vantrel starts Vantrel through, if anything.
+launcher=()
 
 # Waits for Vantrel to end and checks that it ended well.
 expect_exit() {
@@ -230,6 +237,33 @@ file-in-use)
     expect new close
     click "${close_at[@]}"
     expect_exit
+    ;;
+calls)
+    # The relay trace covers only the calls that show the switch.
+    wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ /f \
+        /d 'KERNEL32.CreateFileW;KERNEL32.WriteFile;KERNEL32.FlushFileBuffers;KERNEL32.CloseHandle' \
+        >/dev/null 2>&1 || fail "could not limit the relay trace"
+    launcher=(env WINEDEBUG=+relay)
+    start_vantrel
+    expect default install
+    click "${install_at[@]}"
+    expect new close
+    click "${close_at[@]}"
+    expect_exit
+    # The handle of the update open (read and write access), and what was
+    # done with it until it was closed, in runs of the same call.
+    calls=$(awk '
+        /:Call KERNEL32\.CreateFileW\(/ && /qtv7eur\.lcf/ && /,c0000000,/ { opening = 1; next }
+        opening && /:Ret  KERNEL32\.CreateFileW\(/ {
+            match($0, /retval=[0-9a-f]+/); handle = substr($0, RSTART + 7, RLENGTH - 7); opening = 0; next
+        }
+        handle != "" && /:Call KERNEL32\.(WriteFile|FlushFileBuffers|CloseHandle)\(/ && index($0, "(" handle) {
+            name = $0; sub(/^.*:Call KERNEL32\./, "", name); sub(/\(.*/, "", name)
+            if (name == last) { count++ } else { if (last != "") print last, count; last = name; count = 1 }
+            if (name == "CloseHandle") { print last, count; exit }
+        }' "$work/errors" | tr '\n' ' ')
+    [[ $calls == "WriteFile 136 FlushFileBuffers 1 WriteFile 1 FlushFileBuffers 1 CloseHandle 1 " ]] ||
+        fail "the switch made: $calls"
     ;;
 *)
     fail "unknown scenario"

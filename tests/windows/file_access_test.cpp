@@ -1,8 +1,10 @@
 // How Windows itself decides which file the program reaches and whether it
 // may write it: names without regard to case, files another program holds
-// open, and files marked read-only.
+// open, files marked read-only, a switch keeping other writers out while it
+// writes, and files past the reach of a 32-bit length.
 #include "target_file.h"
 
+#include "os.h"
 #include "temp_folder.h"
 #include "terrain_maker.h"
 
@@ -10,6 +12,9 @@
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <winioctl.h>
+
+#include <cstdint>
 
 namespace fs = std::filesystem;
 
@@ -58,6 +63,8 @@ TEST_F(FileAccessTest, AFileAnotherProgramHoldsOpenIsNotWritten) {
     const Case cases[] = {
         {"held without sharing: not even probed", GENERIC_READ | GENERIC_WRITE, 0, false},
         {"shared only for reading: probed", GENERIC_READ, FILE_SHARE_READ, true},
+        {"by another writer that shares everything: probed", GENERIC_READ | GENERIC_WRITE,
+         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,4 +97,54 @@ TEST_F(FileAccessTest, AReadOnlyFileIsProbedButNotWritten) {
     EXPECT_TRUE(installed);
     EXPECT_EQ(result, WriteResult::CouldNotOpen);
     EXPECT_EQ(ReadFileBytes(terrain), original);
+}
+
+// Of two copies of the program switching at once only one writes: while an
+// update is open, nobody else may open the file for writing, though anybody
+// may still read it.
+TEST_F(FileAccessTest, AnUpdateInProgressKeepsOtherWritersOut) {
+    const fs::path terrain = MakeTerrain(TargetRelativePath());
+    os::File updating = os::OpenFile(TargetPath(), "rb+");
+    ASSERT_TRUE(updating);
+    const HANDLE writer = HoldOpen(terrain, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    const bool secondUpdate = static_cast<bool>(os::OpenFile(TargetPath(), "rb+"));
+    const bool probed = ProbeInstalled(TargetPath());
+    const WriteResult result = WriteTable(TargetPath(), DefaultData);
+    if (writer != INVALID_HANDLE_VALUE) {
+        CloseHandle(writer);
+    }
+    EXPECT_TRUE(os::CloseFile(updating));
+
+    EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(secondUpdate);
+    EXPECT_TRUE(probed);
+    EXPECT_EQ(result, WriteResult::CouldNotOpen);
+    EXPECT_EQ(ReadFileBytes(terrain), original);
+}
+
+// Sparse files past 2 GiB and past 4 GiB: a 32-bit length would refuse the
+// first and wrap the second around to a few bytes.
+TEST_F(FileAccessTest, AFileLongerThanA32BitLengthIsPatched) {
+    for (const std::int64_t size : {0x80000001LL, 0x100000100LL}) {
+        SCOPED_TRACE(size);
+        const fs::path terrain = folder.Path() / TargetRelativePath();
+        fs::create_directories(terrain.parent_path());
+        const HANDLE file = CreateFileW(terrain.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD returned = 0;
+        DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+        LARGE_INTEGER end{};
+        end.QuadPart = size;
+        const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+        CloseHandle(file);
+        ASSERT_TRUE(sized);
+
+        EXPECT_EQ(WriteTable(TargetPath(), NewData), WriteResult::Written);
+        EXPECT_TRUE(ProbeInstalled(TargetPath()));
+        EXPECT_EQ(fs::file_size(terrain), static_cast<std::uintmax_t>(size));
+        EXPECT_EQ(WriteTable(TargetPath(), DefaultData), WriteResult::Written);
+        EXPECT_FALSE(ProbeInstalled(TargetPath()));
+        fs::remove(terrain);
+    }
 }

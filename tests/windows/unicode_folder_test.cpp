@@ -2,6 +2,7 @@
 // host installed in a folder the ANSI code page cannot spell still works.
 #include "target_file.h"
 
+#include "file_names.h"
 #include "non_ansi_name.h"
 #include "os.h"
 #include "temp_folder.h"
@@ -107,4 +108,17 @@ TEST(UnicodeFolder, AnEmbeddedNulOpensNothing) {
     WriteFileBytes(folder.Path() / "terrain", {1});
     const std::string cut = Utf8(folder.Path() / "terrain") + std::string(1, '\0') + ".lcf";
     EXPECT_FALSE(os::OpenFile(cut, "rb"));
+}
+
+// The program's own name comes from Windows in UTF-16. What UTF-8 cannot
+// carry, a lone surrogate, leaves no name at all: U+FFFD in its place would
+// name the folder beside the program's, and another installation in it.
+TEST(UnicodeFolder, AWideNameUtf8CannotCarryIsRefusedNotReplaced) {
+    const std::wstring broken[] = {L"C:\\Host \xD800\\", L"C:\\Host \xDC00\\",
+                                   L"C:\\Host \xDC00\xD800\\"};
+    for (const std::wstring& name : broken) {
+        EXPECT_FALSE(os::Utf8FileName(name).has_value());
+    }
+    EXPECT_EQ(os::Utf8FileName(L"C:\\Host \xD83D\xDE00 \x0141\\"),
+              std::optional<std::string>("C:\\Host \xF0\x9F\x98\x80 \xC5\x81\\"));
 }
