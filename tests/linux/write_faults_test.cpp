@@ -294,44 +294,48 @@ TEST(PowerCut, AtNoPointDoesTheProbeClaimASwitchThatIsNotWholeOnTheDisk) {
         const Terrain terrain(direction.from, direction.to);
         ASSERT_EQ(WatchedWrite(terrain, direction.to), WriteResult::Written);
         const std::vector<Event> events = g_watch.events;
-        const auto probeOffset = static_cast<std::size_t>(direction.to[0].Offset);
-        const unsigned char probeTarget = terrain.Switched()[probeOffset];
-        std::set<off_t> tableOffsets;
+        // The disk at the table's positions; every write must fall on one,
+        // so the rest of the file is the original throughout.
+        using Image = std::map<off_t, unsigned char>;
+        Image original;
+        Image switched;
         for (const PatchEntry& row : direction.to) {
-            tableOffsets.insert(row.Offset);
+            original[row.Offset] = terrain.Original()[static_cast<std::size_t>(row.Offset)];
+            switched[row.Offset] = terrain.Switched()[static_cast<std::size_t>(row.Offset)];
         }
+        const off_t probe = direction.to[0].Offset;
 
         int imagesChecked = 0;
         for (std::size_t cut = 0; cut <= events.size(); ++cut) {
-            Bytes synced = terrain.Original();
+            Image synced = original;
             std::vector<const Event*> pending;
             for (std::size_t i = 0; i < cut; ++i) {
                 if (events[i].call == Call::Pwrite) {
-                    ASSERT_TRUE(tableOffsets.contains(events[i].offset));
+                    ASSERT_TRUE(original.contains(events[i].offset));
                     pending.push_back(&events[i]);
                 } else if (events[i].call == Call::Fdatasync) {
                     for (const Event* write : pending) {
-                        synced[static_cast<std::size_t>(write->offset)] = write->byte;
+                        synced[write->offset] = write->byte;
                     }
                     pending.clear();
                 }
             }
             // None of the pending writes, all of them, and random subsets.
             for (int trial = 0; trial < 40; ++trial) {
-                Bytes disk = synced;
+                Image disk = synced;
                 for (const Event* write : pending) {
                     const bool survives = trial == 1 || (trial > 1 && random() % 2 == 0);
                     if (survives) {
-                        disk[static_cast<std::size_t>(write->offset)] = write->byte;
+                        disk[write->offset] = write->byte;
                     }
                 }
                 ++imagesChecked;
-                if (disk[probeOffset] == probeTarget) {
-                    ASSERT_EQ(disk, terrain.Switched())
+                if (disk[probe] == switched[probe]) {
+                    ASSERT_EQ(disk, switched)
                         << "cut after event " << cut << ", trial " << trial
                         << ": the probe shows the switch over a partial file";
                 } else {
-                    ASSERT_EQ(disk[probeOffset], terrain.Original()[probeOffset]);
+                    ASSERT_EQ(disk[probe], original[probe]);
                 }
             }
         }
