@@ -9,8 +9,8 @@
 namespace os {
 
 struct OpenElsewhere {
-    bool Found = false;        // another process has the file open, or it cannot be told
-    int ProcessesLooked = 0;   // processes whose descriptors were read
+    bool Found = false;      // another process has the file open, or it cannot be told
+    int ProcessesLooked = 0; // processes whose descriptors were read
 };
 
 // Looks for the file of device and inode among the open descriptors of the

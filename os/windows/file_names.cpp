@@ -37,8 +37,8 @@ std::optional<std::string> Utf8FileName(std::wstring_view name) {
         return std::string();
     }
     const int length = static_cast<int>(name.size());
-    const int narrowLength = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, name.data(),
-                                                 length, nullptr, 0, nullptr, nullptr);
+    const int narrowLength = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, name.data(), length,
+                                                 nullptr, 0, nullptr, nullptr);
     if (narrowLength <= 0) {
         return std::nullopt;
     }

@@ -99,7 +99,8 @@ TEST(ResolveElsewhere, FromAFolderLongerThanPathMaxTheProgramTouchesNoFile) {
     const int depth = PATH_MAX / static_cast<int>(component.size()) + 2;
     for (int level = 0; level < depth; ++level) {
         ASSERT_EQ(mkdirat(levels.back(), component.c_str(), 0755), 0);
-        levels.push_back(openat(levels.back(), component.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        levels.push_back(
+            openat(levels.back(), component.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         ASSERT_GE(levels.back(), 0);
         if (level > depth / 2) {
             reachedByLink += "/" + component;
@@ -114,7 +115,8 @@ TEST(ResolveElsewhere, FromAFolderLongerThanPathMaxTheProgramTouchesNoFile) {
 
     // The program and another installation's terrain file in the deepest folder.
     const Bytes program = ReadFileBytes(VANTREL_SWITCH_FROM_OWN_FOLDER);
-    const int copy = openat(levels.back(), "switch_from_own_folder", O_WRONLY | O_CREAT | O_CLOEXEC, 0755);
+    const int copy =
+        openat(levels.back(), "switch_from_own_folder", O_WRONLY | O_CREAT | O_CLOEXEC, 0755);
     ASSERT_GE(copy, 0);
     ASSERT_EQ(write(copy, program.data(), program.size()), static_cast<ssize_t>(program.size()));
     ASSERT_EQ(close(copy), 0);

@@ -43,12 +43,18 @@ enum class Call { Open, Fstat, Flock, Pwrite, Fdatasync, Close };
 
 const char* NameOf(Call call) {
     switch (call) {
-    case Call::Open: return "open";
-    case Call::Fstat: return "fstat";
-    case Call::Flock: return "flock";
-    case Call::Pwrite: return "pwrite";
-    case Call::Fdatasync: return "fdatasync";
-    case Call::Close: return "close";
+    case Call::Open:
+        return "open";
+    case Call::Fstat:
+        return "fstat";
+    case Call::Flock:
+        return "flock";
+    case Call::Pwrite:
+        return "pwrite";
+    case Call::Fdatasync:
+        return "fdatasync";
+    case Call::Close:
+        return "close";
     }
     return "?";
 }
@@ -149,7 +155,8 @@ ssize_t pwrite(int descriptor, const void* buffer, size_t size, off_t offset) {
     }
     const ssize_t written = real(descriptor, buffer, size, offset);
     if (written == 1) {
-        g_watch.events.push_back({Call::Pwrite, offset, *static_cast<const unsigned char*>(buffer)});
+        g_watch.events.push_back(
+            {Call::Pwrite, offset, *static_cast<const unsigned char*>(buffer)});
     }
     if (g_watch.firstWriteSignal >= 0) {
         const char ready = 1;
@@ -276,8 +283,7 @@ TEST(SwitchOrder, OtherRowsThenASyncThenTheProbeThenASyncThenTheClose) {
         const auto same = [](const Event& a, const Event& b) {
             return a.call == b.call && a.offset == b.offset && a.byte == b.byte;
         };
-        EXPECT_TRUE(std::ranges::equal(g_watch.events, expected, same))
-            << Describe(g_watch.events);
+        EXPECT_TRUE(std::ranges::equal(g_watch.events, expected, same)) << Describe(g_watch.events);
         // The file was locked for writing before the first byte went out.
         EXPECT_EQ(g_watch.made[Call::Flock], 1);
         EXPECT_EQ(terrain.Read(), terrain.Switched());
@@ -331,9 +337,8 @@ TEST(PowerCut, AtNoPointDoesTheProbeClaimASwitchThatIsNotWholeOnTheDisk) {
                 }
                 ++imagesChecked;
                 if (disk[probe] == switched[probe]) {
-                    ASSERT_EQ(disk, switched)
-                        << "cut after event " << cut << ", trial " << trial
-                        << ": the probe shows the switch over a partial file";
+                    ASSERT_EQ(disk, switched) << "cut after event " << cut << ", trial " << trial
+                                              << ": the probe shows the switch over a partial file";
                 } else {
                     ASSERT_EQ(disk[probe], original[probe]);
                 }
