@@ -34,7 +34,7 @@ void MakeSocket(const fs::path& path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     ASSERT_LT(path.native().size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, path.c_str());
+    std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
     ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     close(listening);
 }

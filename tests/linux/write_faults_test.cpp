@@ -32,7 +32,6 @@
 #include <functional>
 #include <map>
 #include <random>
-#include <ranges>
 #include <set>
 #include <string>
 #include <vector>
@@ -356,7 +355,8 @@ TEST(WriteFaults, AFailureOrAKillAnywhereLeavesATruthfulFileThatOneMoreClickComp
         ASSERT_EQ(WatchedWrite(terrain, direction.to), WriteResult::Written);
         const std::map<Call, int> made = g_watch.made;
 
-        for (const auto& [call, count] : made) {
+        for (const auto& [madeCall, count] : made) {
+            const Call call = madeCall; // a lambda below takes it, which a binding cannot be
             const std::set<int> occurrences = {1, (count + 1) / 2, count};
             for (const int occurrence : occurrences) {
                 for (const Fault fault : {Fault::Eio, Fault::Enospc, Fault::Kill}) {
@@ -373,13 +373,15 @@ TEST(WriteFaults, AFailureOrAKillAnywhereLeavesATruthfulFileThatOneMoreClickComp
                         const WriteResult result = WriteTable(terrain.Path(), direction.to);
                         // A failed sync stops the switch before the probe row.
                         const auto afterFailure =
-                            g_watch.events | std::views::drop(g_watch.eventsBeforeFailure);
+                            g_watch.events.begin() +
+                            static_cast<std::ptrdiff_t>(g_watch.eventsBeforeFailure);
                         const bool probeWrittenAfterFailedSync =
                             call == Call::Fdatasync &&
-                            std::ranges::any_of(afterFailure, [&](const Event& event) {
-                                return event.call == Call::Pwrite &&
-                                       event.offset == direction.to[0].Offset;
-                            });
+                            std::any_of(afterFailure, g_watch.events.end(),
+                                        [&](const Event& event) {
+                                            return event.call == Call::Pwrite &&
+                                                   event.offset == direction.to[0].Offset;
+                                        });
                         return probeWrittenAfterFailedSync ? 100 : static_cast<int>(result);
                     });
                     if (fault == Fault::Kill) {
