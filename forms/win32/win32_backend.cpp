@@ -1,23 +1,25 @@
 // The Win32 backend: the component layer's forms as windows of Windows' own
 // classes, through the wide-character API. What it supports:
 //
-// - an application window, shown with no size, that owns every form: the
-//   taskbar button is its own, with the application's title and MAINICON,
-//   and the forms get none;
-// - forms with a dialog frame (caption, close box, no minimise or maximise
-//   box, fixed size) or a sizeable one, whose client area has the design's
-//   size, centred on the work area when first shown if the design asks;
-// - BUTTON push buttons (never a default button) and STATIC labels (left,
-//   centred, right) at their designed places in the design's font, enabled
-//   and disabled, with captions of any Unicode text;
-// - the dialog keyboard through IsDialogMessageW: Tab and Shift+Tab move
-//   through the enabled buttons, Space clicks the focused one, Enter and
-//   Escape do nothing; a focused button that is disabled hands the focus on;
+// - the program: an application window, shown with no size, owns every
+//   form; the taskbar button is its own, with the application title and the
+//   program's icon, MAINICON, loaded from the executable's resources (the
+//   system's application icon where it has none), and the forms get none;
+// - forms: a window of the backend's own class whose client area has the
+//   design's size, with a dialog frame (caption, close box, no minimise or
+//   maximise box, fixed size) or a sizeable one; a centred form is centred
+//   on the work area when first shown; nothing is painted before Show;
+// - controls: BUTTON push buttons (never a default button) and STATIC labels
+//   (left, centred, right) at their designed places, enabled and disabled,
+//   in the design's font, with captions of any Unicode text;
+// - the keyboard, through IsDialogMessageW: Tab and Shift+Tab move through
+//   the enabled buttons, Space clicks the focused one, Enter and Escape do
+//   nothing; a focused button that is disabled hands the focus on;
 // - the close box (and Alt+F4, and the taskbar's Close) asks the layer,
 //   which decides whether the form goes;
 // - the error box: MessageBoxW with the stop icon, owned by the active form.
 #include "backend.h"
-#include "form_window.h"
+#include "form_peer.h"
 #include "wide_text.h"
 
 #include <stdexcept>
@@ -50,7 +52,7 @@ Win32Backend::~Win32Backend() {
     if (application_ != nullptr) {
         DestroyWindow(application_);
         UnregisterClassW(kApplicationClass, instance_);
-        FormWindow::UnregisterWindowClass(instance_);
+        Win32FormPeer::UnregisterWindowClass(instance_);
     }
 }
 
@@ -62,7 +64,7 @@ void Win32Backend::Initialize(const std::string& applicationTitle) {
     if (icon == nullptr) {
         icon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     }
-    if (!RegisterApplicationClass(icon) || !FormWindow::RegisterWindowClass(instance_, icon)) {
+    if (!RegisterApplicationClass(icon) || !Win32FormPeer::RegisterWindowClass(instance_, icon)) {
         throw PlatformUnavailable("cannot register a window class");
     }
     // With no size at the screen's centre, shown with the first form: the
@@ -75,7 +77,7 @@ void Win32Backend::Initialize(const std::string& applicationTitle) {
                         nullptr, nullptr, instance_, nullptr);
     if (application_ == nullptr) {
         UnregisterClassW(kApplicationClass, instance_);
-        FormWindow::UnregisterWindowClass(instance_);
+        Win32FormPeer::UnregisterWindowClass(instance_);
         throw PlatformUnavailable("cannot create a window (is there a display?)");
     }
 }
@@ -85,14 +87,15 @@ std::unique_ptr<FormPeer> Win32Backend::CreateForm(const FormDesign& design,
     if (application_ == nullptr) {
         throw std::logic_error("the Win32 backend makes forms only once initialised");
     }
-    return std::make_unique<FormWindow>(instance_, application_, design, std::move(closeRequested));
+    return std::make_unique<Win32FormPeer>(instance_, application_, design,
+                                           std::move(closeRequested));
 }
 
 void Win32Backend::RunMessageLoop() {
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         const HWND form = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-        if (FormWindow::IsFormWindow(form) && IsDialogMessageW(form, &message)) {
+        if (Win32FormPeer::IsFormWindow(form) && IsDialogMessageW(form, &message)) {
             continue;
         }
         TranslateMessage(&message);
@@ -102,10 +105,10 @@ void Win32Backend::RunMessageLoop() {
 
 void Win32Backend::ShowErrorBox(const std::string& title, const std::string& text) {
     HWND owner = GetActiveWindow();
-    if (!FormWindow::IsFormWindow(owner) && application_ != nullptr) {
+    if (!Win32FormPeer::IsFormWindow(owner) && application_ != nullptr) {
         owner = GetLastActivePopup(application_);
     }
-    if (!FormWindow::IsFormWindow(owner) || !IsWindowVisible(owner)) {
+    if (!Win32FormPeer::IsFormWindow(owner) || !IsWindowVisible(owner)) {
         owner = nullptr;
     }
     // Without an owner to disable, the box disables every window of the program.
