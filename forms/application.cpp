@@ -1,6 +1,5 @@
 #include "application.h"
 
-#include "form.h"
 #include "system_files.h"
 
 TApplication* Application = nullptr;
@@ -34,8 +33,14 @@ void TApplication::Terminate() {
     platform_->Quit();
 }
 
-void TApplication::FormDestroyed(const TForm* form) {
-    if (mainForm_ == form) {
+void TApplication::FormClosed(const TForm& form) {
+    if (mainForm_ == &form) {
+        Terminate();
+    }
+}
+
+void TApplication::FormDestroyed(const TForm& form) {
+    if (mainForm_ == &form) {
         mainForm_ = nullptr;
     }
 }

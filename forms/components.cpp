@@ -1,6 +1,5 @@
 #include "components.h"
 
-#include "application.h"
 #include "exception.h"
 
 #include <algorithm>
@@ -77,8 +76,8 @@ ControlDesign TControl::Design(const FontDesign& font) const {
     return design;
 }
 
-void TControl::CreatePeer(FormPeer& form, const FontDesign& font) {
-    peer_ = MakePeer(form, Design(font));
+void TControl::CreatePeer(FormPeer& form, const FontDesign& font, const TEventRunner& runEvent) {
+    peer_ = MakePeer(form, Design(font), runEvent);
 }
 
 void TButton::Click() {
@@ -103,10 +102,9 @@ bool TButton::SetEvent(const std::string& event, const TNotifyEvent& handler) {
     return TControl::SetEvent(event, handler);
 }
 
-std::unique_ptr<ControlPeer> TButton::MakePeer(FormPeer& form, const ControlDesign& design) {
-    // A click reaches the handler through the application, which shows
-    // whatever the handler throws.
-    return form.CreateButton(design, [this] { Application->Dispatch([this] { Click(); }); });
+std::unique_ptr<ControlPeer> TButton::MakePeer(FormPeer& form, const ControlDesign& design,
+                                               const TEventRunner& runEvent) {
+    return form.CreateButton(design, [this, runEvent] { runEvent([this] { Click(); }); });
 }
 
 bool TLabel::SetProperty(const LayoutProperty& property) {
@@ -123,7 +121,8 @@ bool TLabel::SetProperty(const LayoutProperty& property) {
     return true;
 }
 
-std::unique_ptr<ControlPeer> TLabel::MakePeer(FormPeer& form, const ControlDesign& design) {
+std::unique_ptr<ControlPeer> TLabel::MakePeer(FormPeer& form, const ControlDesign& design,
+                                              const TEventRunner& /*runEvent*/) {
     ControlDesign label = design;
     label.Alignment = Alignment;
     return form.CreateLabel(label);

@@ -1,6 +1,5 @@
 #include "form.h"
 
-#include "application.h"
 #include "exception.h"
 
 #include <algorithm>
@@ -17,14 +16,22 @@ bool IsEvent(const LayoutProperty& property) {
            property.Value.ValueKind == LayoutValue::Kind::Identifier;
 }
 
+FormHost& HostOf(TComponent* owner) {
+    auto* host = dynamic_cast<FormHost*>(owner);
+    if (host == nullptr) {
+        throw Exception("A form needs an owner that hosts forms, such as the application");
+    }
+    return *host;
+}
+
 } // namespace
 
-TForm::TForm(TComponent* Owner) : TComponent(Owner) {}
+TForm::TForm(TComponent* Owner) : TComponent(Owner), host_(HostOf(Owner)) {}
 
 TForm::~TForm() {
     // Controls go before the window that holds them.
     DestroyComponents();
-    Application->FormDestroyed(this);
+    host_.FormDestroyed(*this);
 }
 
 void TForm::SetCaption(const std::string& caption) {
@@ -39,7 +46,7 @@ void TForm::Show() {
         return;
     }
     if (OnShow) {
-        Application->Dispatch([this] { OnShow(this); });
+        host_.Dispatch([this] { OnShow(this); });
     }
     visible_ = true;
     if (peer_) {
@@ -55,9 +62,7 @@ void TForm::Close() {
     if (peer_) {
         peer_->Hide();
     }
-    if (Application->MainForm() == this) {
-        Application->Terminate();
-    }
+    host_.FormClosed(*this);
 }
 
 bool TForm::SetProperty(const LayoutProperty& property) {
@@ -177,8 +182,7 @@ void TForm::CreatePeers() {
     design.DialogFrame = BorderStyle == TFormBorderStyle::bsDialog;
     design.CenterOnScreen = Position == TPosition::poScreenCenter;
     design.Font = Font;
-    peer_ = Application->Platform().CreateForm(
-        design, [this] { Application->Dispatch([this] { Close(); }); });
+    peer_ = host_.Platform().CreateForm(design, [this] { host_.Dispatch([this] { Close(); }); });
 
     // Backends give focus in creation order, so controls are made in tab order.
     std::vector<TControl*> controls;
@@ -188,7 +192,10 @@ void TForm::CreatePeers() {
         }
     }
     std::ranges::stable_sort(controls, {}, &TControl::TabPosition);
+    const TEventRunner runEvent = [this](const std::function<void()>& handling) {
+        host_.Dispatch(handling);
+    };
     for (TControl* control : controls) {
-        control->CreatePeer(*peer_, Font);
+        control->CreatePeer(*peer_, Font, runEvent);
     }
 }

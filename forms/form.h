@@ -2,6 +2,7 @@
 // published members and handlers are bound by name.
 #pragma once
 
+#include "backend.h"
 #include "components.h"
 
 #include <functional>
@@ -33,11 +34,29 @@ private:
     std::map<std::string, TNotifyEvent> handlers_;
 };
 
+class TForm;
+
+// What a form needs from the application that owns it.
+class FormHost {
+public:
+    virtual Backend& Platform() = 0;
+    // Runs one event's handling; what it throws is shown, and the program goes on.
+    virtual void Dispatch(const std::function<void()>& handling) = 0;
+    // The form has left the screen.
+    virtual void FormClosed(const TForm& form) = 0;
+    // The form is being deleted: the host lets go of it.
+    virtual void FormDestroyed(const TForm& form) = 0;
+
+protected:
+    ~FormHost() = default;
+};
+
 enum class TFormBorderStyle { bsSizeable, bsDialog };
 enum class TPosition { poDesigned, poScreenCenter };
 
 class TForm : public TComponent {
 public:
+    // The owner hosts the form: Exception when it is no FormHost.
     explicit TForm(TComponent* Owner);
     ~TForm() override;
 
@@ -58,7 +77,7 @@ public:
     // Runs OnShow, then puts the window on the screen, so that the first
     // picture of it already shows what OnShow set.
     void Show();
-    // Takes the window off the screen; closing the main form ends the program.
+    // Takes the window off the screen, and tells the host.
     void Close();
 
     bool SetProperty(const LayoutProperty& property) override;
@@ -79,6 +98,7 @@ private:
     TControl* CreateControl(const LayoutObject& object);
     void CreatePeers();
 
+    FormHost& host_;
     std::string caption_;
     bool visible_ = false;
     std::unique_ptr<FormPeer> peer_;

@@ -1,10 +1,14 @@
+// The form over a host of the test's own: its layout, its window and
+// controls on the headless backend, and what it tells its host.
 #include "form.h"
 
-#include "application.h"
 #include "exception.h"
 #include "null_backend.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -84,32 +88,52 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text.replace(at, from.size(), to);
 }
 
+// Keeps what its forms tell it, and shows nothing.
+class FakeHost : public TComponent, public FormHost {
+public:
+    FakeHost() : TComponent(nullptr) {}
+    // Here, while the host is whole: each form tells it of its going.
+    ~FakeHost() override { DestroyComponents(); }
+    FakeHost(const FakeHost&) = delete;
+    FakeHost& operator=(const FakeHost&) = delete;
+
+    Backend& Platform() override { return Null; }
+    void Dispatch(const std::function<void()>& handling) override {
+        try {
+            handling();
+        } catch (const std::exception& exception) {
+            Thrown.emplace_back(exception.what());
+        }
+    }
+    void FormClosed(const TForm& form) override { Closed.push_back(&form); }
+    void FormDestroyed(const TForm& form) override { Destroyed.push_back(form.Name); }
+
+    NullBackend Null;
+    std::vector<std::string> Thrown; // by the handling it ran
+    std::vector<const TForm*> Closed;
+    std::vector<std::string> Destroyed; // the forms' names
+};
+
 class FormTest : public ::testing::Test {
 protected:
-    FormTest() {
-        auto backend = std::make_unique<NullBackend>();
-        null = backend.get();
-        application = std::make_unique<TApplication>(std::move(backend));
-    }
+    NullControl& Peer(int index) { return *null.Forms.at(0)->Controls.at(index); }
 
-    NullControl& Peer(int index) { return *null->Forms.at(0)->Controls.at(index); }
-
-    NullBackend* null;
-    std::unique_ptr<TApplication> application;
+    FakeHost host;
+    NullBackend& null = host.Null;
 };
 
 } // namespace
 
 TEST_F(FormTest, BuildsTheDesignedControlsInTabOrder) {
-    TTestForm form(application.get(), kLayout);
+    TTestForm form(&host, kLayout);
     EXPECT_EQ(form.Name, "Test");
     EXPECT_EQ(form.Later->Owner(), &form);
     EXPECT_EQ(form.Later->Left, 1);
     EXPECT_EQ(form.Status->Alignment, TextAlignment::Center);
     EXPECT_FALSE(form.Status->AutoSize);
 
-    ASSERT_EQ(null->Forms.size(), 1u);
-    const FormDesign& design = null->Forms[0]->Design;
+    ASSERT_EQ(null.Forms.size(), 1u);
+    const FormDesign& design = null.Forms[0]->Design;
     EXPECT_EQ(design.Caption, "Test");
     EXPECT_EQ(design.ClientWidth, 200);
     EXPECT_EQ(design.ClientHeight, 100);
@@ -118,7 +142,7 @@ TEST_F(FormTest, BuildsTheDesignedControlsInTabOrder) {
     EXPECT_EQ(design.Font.Name, "MS Sans Serif");
     EXPECT_EQ(design.Font.Height, -11);
 
-    ASSERT_EQ(null->Forms[0]->Controls.size(), 3u);
+    ASSERT_EQ(null.Forms[0]->Controls.size(), 3u);
     EXPECT_EQ(Peer(0).Design.Caption, "Design"); // takes no focus
     EXPECT_EQ(Peer(0).Design.Alignment, TextAlignment::Center);
     EXPECT_EQ(Peer(1).Design.Caption, "First");
@@ -161,13 +185,13 @@ TEST_F(FormTest, RaisesAnExceptionNamingWhatTheLayoutGetsWrong) {
     };
     for (const Case& c : cases) {
         try {
-            TTestForm form(application.get(), Replace(kLayout, c.from, c.to));
+            TTestForm form(&host, Replace(kLayout, c.from, c.to));
             ADD_FAILURE() << "accepted " << c.to;
         } catch (const Exception& error) {
             EXPECT_EQ(error.Message(), c.message) << "for " << c.to;
         }
-        EXPECT_TRUE(application->Components().empty()) << "a failed form is left behind";
-        EXPECT_TRUE(null->Forms.empty());
+        EXPECT_TRUE(host.Components().empty()) << "a failed form is left behind";
+        EXPECT_TRUE(null.Forms.empty());
     }
 }
 
@@ -178,7 +202,7 @@ TEST_F(FormTest, RequiresEveryPublishedMemberInTheLayout) {
     EXPECT_THROW(
         {
             try {
-                TTestForm form(application.get(), withoutFirst);
+                TTestForm form(&host, withoutFirst);
             } catch (const Exception& error) {
                 EXPECT_EQ(error.Message(), "The layout of TTestForm has no First");
                 throw;
@@ -188,52 +212,76 @@ TEST_F(FormTest, RequiresEveryPublishedMemberInTheLayout) {
 }
 
 TEST_F(FormTest, ShowRunsOnShowBeforeTheWindowAppears) {
-    TTestForm* form = nullptr;
-    application->CreateForm(form);
-    EXPECT_EQ(application->MainForm(), form);
-    null->UserActions.push_back([&] { EXPECT_TRUE(null->Forms[0]->Shown); });
-    application->Run();
-    EXPECT_TRUE(null->LoopRan);
-    EXPECT_EQ(null->PaintedCaptions, std::vector<std::string>{"Shown"});
+    TTestForm form(&host, kLayout);
+    EXPECT_FALSE(null.Forms[0]->Shown) << "shown before Show";
+    form.Show();
+    EXPECT_TRUE(form.Visible());
+    EXPECT_TRUE(null.Forms[0]->Shown);
+    EXPECT_EQ(null.PaintedCaptions, std::vector<std::string>{"Shown"});
     EXPECT_EQ(Peer(0).Design.Caption, "Shown");
 }
 
-TEST_F(FormTest, AnExceptionInOnShowIsShownAndTheFormStillAppears) {
-    TTestForm form(application.get(), kLayout);
+TEST_F(FormTest, AnExceptionInOnShowReachesTheHostAndTheFormStillAppears) {
+    TTestForm form(&host, kLayout);
     form.ThrowOnShow = true;
     form.Show();
-    ASSERT_EQ(null->ErrorBoxes.size(), 1u);
-    EXPECT_EQ(null->ErrorBoxes[0].Text, "Show failed.");
-    EXPECT_TRUE(null->Forms[0]->Shown);
+    EXPECT_EQ(host.Thrown, std::vector<std::string>{"Show failed"});
+    EXPECT_TRUE(null.Forms[0]->Shown);
 }
 
-TEST_F(FormTest, ClicksReachTheHandlerAndItsExceptionsTheErrorBox) {
-    TTestForm* form = nullptr;
-    application->CreateForm(form);
-    auto click = [&](int control) { return [&, control] { Peer(control).Clicked(); }; };
-    null->UserActions = {click(2), click(2), click(1), click(2), [&] { form->Close(); }, click(2)};
-    application->Run();
-    EXPECT_EQ(form->Clicks, 3) << "the disabled button or a click after closing ran the handler";
-    ASSERT_EQ(null->ErrorBoxes.size(), 1u);
-    EXPECT_EQ(null->ErrorBoxes[0].Text, "Second click.");
-    EXPECT_FALSE(null->Forms[0]->Shown);
-    EXPECT_EQ(null->UserActions.size(), 1u) << "closing the main form did not end the loop";
+TEST_F(FormTest, ClicksReachTheHandlerThroughTheHostAndTheDisabledButtonRunsNone) {
+    TTestForm form(&host, kLayout);
+    form.Show();
+    for (int control : {2, 2, 1, 2}) {
+        Peer(control).Clicked();
+    }
+    EXPECT_EQ(form.Clicks, 3) << "the disabled button ran the handler";
+    EXPECT_EQ(host.Thrown, std::vector<std::string>{"Second click"});
 }
 
-TEST_F(FormTest, TheCloseBoxClosesTheMainFormAndEndsTheLoop) {
-    TTestForm* form = nullptr;
-    application->CreateForm(form);
-    null->UserActions = {[&] { null->Forms[0]->CloseRequested(); },
-                         [] { FAIL() << "loop went on"; }};
-    application->Run();
-    EXPECT_FALSE(form->Visible());
+TEST_F(FormTest, ClosingHidesTheWindowAndTellsTheHostOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(TTestForm&, NullForm&)> close;
+    };
+    const Case cases[] = {
+        {"Close", [](TTestForm& form, NullForm& /*peer*/) { form.Close(); }},
+        {"the close box", [](TTestForm& /*form*/, NullForm& peer) { peer.CloseRequested(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.Closed.clear();
+        TTestForm form(&host, kLayout);
+        form.Show();
+        c.close(form, *null.Forms[0]);
+        c.close(form, *null.Forms[0]);
+        EXPECT_FALSE(form.Visible());
+        EXPECT_FALSE(null.Forms[0]->Shown);
+        EXPECT_EQ(host.Closed, std::vector<const TForm*>{&form}) << "a hidden form closed again";
+    }
 }
 
-TEST_F(FormTest, DeletingAFormDeletesItsControlsAndWindow) {
-    auto* form = new TTestForm(application.get(), kLayout);
-    ASSERT_EQ(application->Components().size(), 1u);
+TEST_F(FormTest, RefusesAnOwnerThatIsNoHost) {
+    TComponent plain(nullptr);
+    for (TComponent* owner : {static_cast<TComponent*>(nullptr), &plain}) {
+        try {
+            TTestForm form(owner, kLayout);
+            ADD_FAILURE() << "a form without a host";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.Message(),
+                      "A form needs an owner that hosts forms, such as the application");
+        }
+    }
+    EXPECT_TRUE(plain.Components().empty());
+    EXPECT_TRUE(null.Forms.empty());
+}
+
+TEST_F(FormTest, DeletingAFormDeletesItsControlsAndWindowAndTellsTheHost) {
+    auto* form = new TTestForm(&host, kLayout);
+    ASSERT_EQ(host.Components().size(), 1u);
     EXPECT_EQ(form->Components().size(), 3u);
     delete form;
-    EXPECT_TRUE(application->Components().empty());
-    EXPECT_TRUE(null->Forms.empty());
+    EXPECT_TRUE(host.Components().empty());
+    EXPECT_TRUE(null.Forms.empty());
+    EXPECT_EQ(host.Destroyed, std::vector<std::string>{"Test"});
 }
