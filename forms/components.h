@@ -115,10 +115,3 @@ protected:
     std::unique_ptr<ControlPeer> MakePeer(FormPeer& form, const ControlDesign& design,
                                           const TEventRunner& runEvent) override;
 };
-
-// Reading a property's value as the type the property has; Exception otherwise.
-int IntegerValue(const LayoutProperty& property);
-std::string StringValue(const LayoutProperty& property);
-bool BooleanValue(const LayoutProperty& property);
-// One of the identifiers in choices; gives its index.
-int ChoiceValue(const LayoutProperty& property, const std::vector<std::string>& choices);

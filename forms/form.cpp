@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include "exception.h"
+#include "layout_values.h"
 
 #include <algorithm>
 #include <set>
