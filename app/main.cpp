@@ -3,12 +3,14 @@
 #include "application.h"
 #include "exception.h"
 #include "main_form.h"
+#include "main_icon.h"
 
 #include <cstdio>
 
 int main() {
     TApplication application(CreatePlatformBackend());
     try {
+        Application->Icon.Xpm = MainIconPicture();
         Application->Initialize();
         Application->CreateForm(Form1);
         Application->Run();

@@ -16,7 +16,7 @@ TApplication::~TApplication() {
     Application = previous_;
 }
 
-void TApplication::Initialize() { platform_->Initialize(title_); }
+void TApplication::Initialize() { platform_->Initialize({title_, Icon}); }
 
 void TApplication::Run() {
     if (mainForm_ == nullptr) {

@@ -18,7 +18,11 @@ public:
     explicit TApplication(std::unique_ptr<Backend> platform);
     ~TApplication() override;
 
-    // Connects to the platform; PlatformUnavailable when it cannot.
+    // The program's icon, as the entry sets it before Initialize.
+    IconDesign Icon;
+
+    // Connects to the platform, with the title and icon; PlatformUnavailable
+    // when it cannot.
     void Initialize();
 
     // Creates a form owned by the application; the first becomes the main form.

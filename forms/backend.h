@@ -27,6 +27,17 @@ struct FontDesign {
 
 enum class TextAlignment { Left, Center, Right };
 
+// A picture in XPM form: the strings of an XPM file's array, header first.
+struct IconDesign {
+    const char* const* Xpm = nullptr; // nullptr: the platform's own default
+};
+
+// What the platform shows of the program as a whole.
+struct ApplicationDesign {
+    std::string Title; // names the program to the desktop, as its taskbar entry
+    IconDesign Icon;   // the program's icon; each backend's checklist says where it takes it from
+};
+
 struct FormDesign {
     std::string Caption;
     int ClientWidth = 0;
@@ -76,9 +87,8 @@ public:
 class Backend {
 public:
     virtual ~Backend() = default;
-    // Connects to the platform; the title labels the program's taskbar entry
-    // and loads the program's icon, MAINICON.
-    virtual void Initialize(const std::string& applicationTitle) = 0;
+    // Connects to the platform, and gives it the program's title and icon.
+    virtual void Initialize(const ApplicationDesign& application) = 0;
     // closeRequested runs when the user closes the window (its close box).
     virtual std::unique_ptr<FormPeer> CreateForm(const FormDesign& design,
                                                  std::function<void()> closeRequested) = 0;

@@ -72,11 +72,15 @@ public:
 
 } // namespace
 
-TEST_F(ApplicationTest, IsTheApplicationUntilDeletedAndHandsTheTitleToThePlatform) {
+TEST_F(ApplicationTest, IsTheApplicationUntilDeletedAndHandsTitleAndIconToThePlatform) {
     EXPECT_EQ(Application, application.get());
+    EXPECT_EQ(Application->Icon.Xpm, nullptr);
+    const char* const picture[] = {"1 1 1 1", ". c #FF0000", "."};
+    Application->Icon.Xpm = picture;
     Application->Initialize();
     EXPECT_TRUE(null->Initialized);
-    EXPECT_EQ(null->ApplicationTitle, "application_test");
+    EXPECT_EQ(null->Application.Title, "application_test");
+    EXPECT_EQ(null->Application.Icon.Xpm, picture);
     application.reset();
     EXPECT_EQ(Application, nullptr);
 }

@@ -2,8 +2,8 @@
 // Linux and other X11 systems. What it supports:
 //
 // - the program: every window has the application title as its class and
-//   the program's icon (MAINICON) as its icon; no display is
-//   PlatformUnavailable;
+//   the application's icon, the XPM picture it is given, as its icon (none
+//   when it is given none); no display is PlatformUnavailable;
 // - forms: an FLTK double-buffered window whose client area has the
 //   design's size, with a dialog frame (fixed by size_range(w, h, w, h), for
 //   which FLTK writes the fixed WM_NORMAL_HINTS, and asking through
@@ -25,7 +25,6 @@
 
 #include "error_box.h"
 #include "form_peer.h"
-#include "resources.h"
 #include "text_style.h"
 
 #include <FL/Fl.H>
@@ -66,12 +65,16 @@ void OpenDisplay() {
 
 class FltkBackend : public Backend {
 public:
-    void Initialize(const std::string& applicationTitle) override {
+    void Initialize(const ApplicationDesign& application) override {
         OpenDisplay();
-        Fl_Window::default_xclass(applicationTitle.c_str());
-        const Fl_Pixmap picture(MainIconPicture());
-        const Fl_RGB_Image icon(&picture);
-        Fl_Window::default_icon(&icon); // copies it
+        Fl_Window::default_xclass(application.Title.c_str());
+        if (application.Icon.Xpm != nullptr) {
+            const Fl_Pixmap picture(application.Icon.Xpm);
+            const Fl_RGB_Image icon(&picture);
+            Fl_Window::default_icon(&icon); // copies it
+        } else {
+            Fl_Window::default_icons(nullptr, 0);
+        }
         RegisterPlainTextLabel();
     }
 

@@ -58,8 +58,8 @@ private:
 
 } // namespace
 
-void NullBackend::Initialize(const std::string& applicationTitle) {
-    ApplicationTitle = applicationTitle;
+void NullBackend::Initialize(const ApplicationDesign& application) {
+    Application = application;
     Initialized = true;
 }
 

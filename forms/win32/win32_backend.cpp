@@ -2,9 +2,10 @@
 // classes, through the wide-character API. What it supports:
 //
 // - the program: an application window, shown with no size, owns every
-//   form; the taskbar button is its own, with the application title and the
-//   program's icon, MAINICON, loaded from the executable's resources (the
-//   system's application icon where it has none), and the forms get none;
+//   form and has the taskbar button, with the application title and the
+//   icon MAINICON loaded from the executable's resources (the system's
+//   application icon where there is none; the application's XPM picture is
+//   not used); the forms get no taskbar button;
 // - forms: a window of the backend's own class whose client area has the
 //   design's size, with a dialog frame (caption, close box, no minimise or
 //   maximise box, fixed size) or a sizeable one; a centred form is centred
@@ -32,7 +33,7 @@ class Win32Backend : public Backend {
 public:
     ~Win32Backend() override;
 
-    void Initialize(const std::string& applicationTitle) override;
+    void Initialize(const ApplicationDesign& application) override;
     std::unique_ptr<FormPeer> CreateForm(const FormDesign& design,
                                          std::function<void()> closeRequested) override;
     void RunMessageLoop() override;
@@ -56,7 +57,7 @@ Win32Backend::~Win32Backend() {
     }
 }
 
-void Win32Backend::Initialize(const std::string& applicationTitle) {
+void Win32Backend::Initialize(const ApplicationDesign& application) {
     if (application_ != nullptr) {
         return;
     }
@@ -71,7 +72,7 @@ void Win32Backend::Initialize(const std::string& applicationTitle) {
     // taskbar lists it, and no one sees it. A tool window would have no
     // taskbar button at all, so it is a plain popup.
     application_ =
-        CreateWindowExW(0, kApplicationClass, WideText(applicationTitle).c_str(),
+        CreateWindowExW(0, kApplicationClass, WideText(application.Title).c_str(),
                         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
                         GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                         nullptr, nullptr, instance_, nullptr);
