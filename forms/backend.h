@@ -23,6 +23,7 @@
 struct FontDesign {
     std::string Name; // preferred face; the backend falls back to its sans
     int Height = -11; // negative: character height in pixels, without leading
+    bool operator==(const FontDesign&) const = default;
 };
 
 enum class TextAlignment { Left, Center, Right };
@@ -45,6 +46,7 @@ struct FormDesign {
     bool DialogFrame = false;    // fixed size, close box only
     bool CenterOnScreen = false; // placed when first shown
     FontDesign Font;
+    bool operator==(const FormDesign&) const = default;
 };
 
 struct ControlDesign {
@@ -56,6 +58,7 @@ struct ControlDesign {
     bool Enabled = true;
     TextAlignment Alignment = TextAlignment::Left; // labels
     FontDesign Font;
+    bool operator==(const ControlDesign&) const = default;
 };
 
 class ControlPeer {

@@ -113,7 +113,7 @@ bool TLabel::SetProperty(const LayoutProperty& property) {
         Alignment =
             alignments[ChoiceValue(property, {"taLeftJustify", "taCenter", "taRightJustify"})];
     } else if (property.Name == "AutoSize") {
-        AutoSize = BooleanValue(property);
+        BooleanValue(property);
     } else {
         return TControl::SetProperty(property);
     }

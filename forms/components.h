@@ -107,8 +107,9 @@ public:
     using TControl::TControl;
 
     TextAlignment Alignment = TextAlignment::Left;
-    bool AutoSize = true;
 
+    // AutoSize is checked and then changes nothing: a label keeps its
+    // designed size, and shows what of its caption fits in it.
     bool SetProperty(const LayoutProperty& property) override;
 
 protected:

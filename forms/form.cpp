@@ -79,12 +79,6 @@ bool TForm::SetProperty(const LayoutProperty& property) {
         ClientWidth = IntegerValue(property);
     } else if (name == "ClientHeight") {
         ClientHeight = IntegerValue(property);
-    } else if (name == "Scaled") {
-        Scaled = BooleanValue(property);
-    } else if (name == "PixelsPerInch") {
-        PixelsPerInch = IntegerValue(property);
-    } else if (name == "TextHeight") {
-        TextHeight = IntegerValue(property);
     } else if (name == "Font.Name") {
         Font.Name = StringValue(property);
     } else if (name == "Font.Height") {
@@ -97,6 +91,10 @@ bool TForm::SetProperty(const LayoutProperty& property) {
         if (property.Value.ValueKind != LayoutValue::Kind::Set || !property.Value.Text.empty()) {
             LayoutError(property.Line, "Font.Style takes []");
         }
+    } else if (name == "Scaled") {
+        BooleanValue(property);
+    } else if (name == "PixelsPerInch" || name == "TextHeight") {
+        IntegerValue(property);
     } else {
         return TComponent::SetProperty(property);
     }

@@ -65,9 +65,6 @@ public:
     TPosition Position = TPosition::poDesigned;
     int ClientWidth = 0;
     int ClientHeight = 0;
-    bool Scaled = true;
-    int PixelsPerInch = 96;
-    int TextHeight = 13;
     FontDesign Font{"MS Sans Serif", -11};
 
     const std::string& Caption() const { return caption_; }
@@ -80,6 +77,11 @@ public:
     // Takes the window off the screen, and tells the host.
     void Close();
 
+    // Besides the members above, a layout may set properties that are
+    // checked and then change nothing: Font.Charset (DEFAULT_CHARSET only),
+    // Font.Color (clWindowText only), Font.Style ([] only), and Scaled,
+    // PixelsPerInch and TextHeight, the designer's record of the screen the
+    // form was designed on, by which the layer scales nothing.
     bool SetProperty(const LayoutProperty& property) override;
     bool SetEvent(const std::string& event, const TNotifyEvent& handler) override;
 

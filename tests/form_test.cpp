@@ -130,7 +130,6 @@ TEST_F(FormTest, BuildsTheDesignedControlsInTabOrder) {
     EXPECT_EQ(form.Later->Owner(), &form);
     EXPECT_EQ(form.Later->Left, 1);
     EXPECT_EQ(form.Status->Alignment, TextAlignment::Center);
-    EXPECT_FALSE(form.Status->AutoSize);
 
     ASSERT_EQ(null.Forms.size(), 1u);
     const FormDesign& design = null.Forms[0]->Design;
@@ -182,6 +181,17 @@ TEST_F(FormTest, RaisesAnExceptionNamingWhatTheLayoutGetsWrong) {
          "Layout line 28: a second component named Later"},
         {"Font.Height = -11", "Font.Height = 99999999999",
          "Layout line 8: Font.Height takes an integer"},
+        // Accepted without effect, but checked all the same.
+        {"ClientHeight = 100", "Scaled = 0", "Layout line 6: Scaled takes one of False True"},
+        {"ClientHeight = 100", "PixelsPerInch = '96'",
+         "Layout line 6: PixelsPerInch takes an integer"},
+        {"ClientHeight = 100", "TextHeight = High", "Layout line 6: TextHeight takes an integer"},
+        {"ClientHeight = 100", "Font.Charset = ANSI_CHARSET",
+         "Layout line 6: Font.Charset takes one of DEFAULT_CHARSET"},
+        {"ClientHeight = 100", "Font.Color = clRed",
+         "Layout line 6: Font.Color takes one of clWindowText"},
+        {"ClientHeight = 100", "Font.Style = [fsBold]", "Layout line 6: Font.Style takes []"},
+        {"AutoSize = False", "AutoSize = 0", "Layout line 25: AutoSize takes one of False True"},
     };
     for (const Case& c : cases) {
         try {
@@ -192,6 +202,37 @@ TEST_F(FormTest, RaisesAnExceptionNamingWhatTheLayoutGetsWrong) {
         }
         EXPECT_TRUE(host.Components().empty()) << "a failed form is left behind";
         EXPECT_TRUE(null.Forms.empty());
+    }
+}
+
+TEST_F(FormTest, PropertiesWithoutEffectAreAcceptedAndChangeNoDesign) {
+    struct Designs {
+        FormDesign Form;
+        std::vector<ControlDesign> Controls;
+        bool operator==(const Designs&) const = default;
+    };
+    const auto designsOf = [&](const std::string& layout) {
+        TTestForm form(&host, layout);
+        Designs designs{null.Forms.at(0)->Design, {}};
+        for (const NullControl* control : null.Forms[0]->Controls) {
+            designs.Controls.push_back(control->Design);
+        }
+        return designs;
+    };
+    const Designs designed = designsOf(kLayout);
+    const std::string withScreen = "Font.Height = -11\n  Scaled = True\n  PixelsPerInch = 144\n"
+                                   "  TextHeight = 20";
+    const std::string withFont = "Font.Height = -11\n  Font.Charset = DEFAULT_CHARSET\n"
+                                 "  Font.Color = clWindowText\n  Font.Style = []";
+    const std::pair<const char*, std::string> variants[] = {
+        {"Font.Height = -11", withScreen},
+        {"Font.Height = -11", withFont},
+        {"AutoSize = False", "AutoSize = True"},
+        {"AutoSize = False", ""}, // the default, True
+    };
+    for (const auto& [from, to] : variants) {
+        SCOPED_TRACE(to);
+        EXPECT_TRUE(designsOf(Replace(kLayout, from, to)) == designed);
     }
 }
 
