@@ -21,7 +21,6 @@ struct NullForm {
     std::function<void()> CloseRequested;
     std::vector<NullControl*> Controls; // in creation order
     bool Shown = false;
-    int TimesShown = 0;
 };
 
 struct ErrorBox {
