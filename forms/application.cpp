@@ -11,7 +11,8 @@ TApplication::TApplication(std::unique_ptr<Backend> platform)
 }
 
 TApplication::~TApplication() {
-    // The forms' windows go while the platform that made them is still here.
+    // The forms go while the platform that made their windows is still here,
+    // and while this is still the host they tell of their going.
     DestroyComponents();
     Application = previous_;
 }

@@ -1,5 +1,6 @@
 // The form: a top-level window built from a designed layout, whose
-// published members and handlers are bound by name.
+// published members and handlers are bound by name, and which reaches the
+// application that owns it through FormHost alone.
 #pragma once
 
 #include "backend.h"
@@ -36,7 +37,8 @@ private:
 
 class TForm;
 
-// What a form needs from the application that owns it.
+// What a form needs from the application that owns it. A host that owns its
+// forms deletes them in its own destructor, while it can still be told.
 class FormHost {
 public:
     virtual Backend& Platform() = 0;
