@@ -1,14 +1,15 @@
 // The program's entry: the application object, the main dialog, and the
 // message loop until the dialog is closed.
 #include "application.h"
-#include "exception.h"
 #include "main_form.h"
+#include "main_icon.h"
 
 #include <cstdio>
 
 int main() {
     TApplication application(CreatePlatformBackend());
     try {
+        Application->Icon.Xpm = MainIconPicture();
         Application->Initialize();
         Application->CreateForm(Form1);
         Application->Run();
@@ -16,11 +17,9 @@ int main() {
         // Without a display there is no box to show anything in.
         std::fprintf(stderr, "vantrel: %s\n", unavailable.what());
         return 1;
-    } catch (const Exception& exception) {
-        Application->ShowException(exception);
     } catch (const std::exception& exception) {
-        // Anything else that escapes is shown the same way rather than
-        // ending the program without a word.
+        // The layer's Exception and anything else that escapes are shown in
+        // the error box rather than ending the program without a word.
         Application->ShowException(exception);
     }
     return 0;

@@ -1,4 +1,4 @@
-#include "resources.h"
+#include "main_icon.h"
 
 #include "main_icon.xpm"
 

@@ -1,6 +1,5 @@
 #include "application.h"
 
-#include "form.h"
 #include "os.h"
 
 TApplication* Application = nullptr;
@@ -12,12 +11,13 @@ TApplication::TApplication(std::unique_ptr<Backend> platform)
 }
 
 TApplication::~TApplication() {
-    // The forms' windows go while the platform that made them is still here.
+    // The forms go while the platform that made their windows is still here,
+    // and while this is still the host they tell of their going.
     DestroyComponents();
     Application = previous_;
 }
 
-void TApplication::Initialize() { platform_->Initialize(title_); }
+void TApplication::Initialize() { platform_->Initialize({title_, Icon}); }
 
 void TApplication::Run() {
     if (mainForm_ == nullptr) {
@@ -34,8 +34,14 @@ void TApplication::Terminate() {
     platform_->Quit();
 }
 
-void TApplication::FormDestroyed(const TForm* form) {
-    if (mainForm_ == form) {
+void TApplication::FormClosed(const TForm& form) {
+    if (mainForm_ == &form) {
+        Terminate();
+    }
+}
+
+void TApplication::FormDestroyed(const TForm& form) {
+    if (mainForm_ == &form) {
         mainForm_ = nullptr;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "backend.h"
 #include "components.h"
+#include "form.h"
 
 #include <exception>
 #include <functional>
@@ -11,15 +12,17 @@
 #include <string>
 #include <string_view>
 
-class TForm;
-
-class TApplication : public TComponent {
+class TApplication : public TComponent, public FormHost {
 public:
     // Becomes the program's Application until it is deleted.
     explicit TApplication(std::unique_ptr<Backend> platform);
     ~TApplication() override;
 
-    // Connects to the platform; PlatformUnavailable when it cannot.
+    // The program's icon, as the entry sets it before Initialize.
+    IconDesign Icon;
+
+    // Connects to the platform, with the title and icon; PlatformUnavailable
+    // when it cannot.
     void Initialize();
 
     // Creates a form owned by the application; the first becomes the main form.
@@ -34,18 +37,19 @@ public:
     // Shows the main form and dispatches events until Terminate.
     void Run();
     void Terminate();
-    // A form that is being deleted stops being the main form.
-    void FormDestroyed(const TForm* form);
 
-    // Runs one event's handling; what it throws is shown, and the program goes on.
-    void Dispatch(const std::function<void()>& handling);
+    Backend& Platform() override { return *platform_; }
+    void Dispatch(const std::function<void()>& handling) override;
+    // Closing the main form ends the program.
+    void FormClosed(const TForm& form) override;
+    // A form that is being deleted stops being the main form.
+    void FormDestroyed(const TForm& form) override;
     // The standard error box: the stop icon, OK, the title as caption and the
     // message as a sentence.
     void ShowException(const std::exception& exception);
 
     const std::string& Title() const { return title_; }
     TForm* MainForm() const { return mainForm_; }
-    Backend& Platform() { return *platform_; }
 
 private:
     std::unique_ptr<Backend> platform_;

@@ -23,9 +23,21 @@
 struct FontDesign {
     std::string Name; // preferred face; the backend falls back to its sans
     int Height = -11; // negative: character height in pixels, without leading
+    bool operator==(const FontDesign&) const = default;
 };
 
 enum class TextAlignment { Left, Center, Right };
+
+// A picture in XPM form: the strings of an XPM file's array, header first.
+struct IconDesign {
+    const char* const* Xpm = nullptr; // nullptr: the platform's own default
+};
+
+// What the platform shows of the program as a whole.
+struct ApplicationDesign {
+    std::string Title; // names the program to the desktop, as its taskbar entry
+    IconDesign Icon;   // the program's icon; each backend's checklist says where it takes it from
+};
 
 struct FormDesign {
     std::string Caption;
@@ -34,6 +46,7 @@ struct FormDesign {
     bool DialogFrame = false;    // fixed size, close box only
     bool CenterOnScreen = false; // placed when first shown
     FontDesign Font;
+    bool operator==(const FormDesign&) const = default;
 };
 
 struct ControlDesign {
@@ -45,6 +58,7 @@ struct ControlDesign {
     bool Enabled = true;
     TextAlignment Alignment = TextAlignment::Left; // labels
     FontDesign Font;
+    bool operator==(const ControlDesign&) const = default;
 };
 
 class ControlPeer {
@@ -76,9 +90,8 @@ public:
 class Backend {
 public:
     virtual ~Backend() = default;
-    // Connects to the platform; the title labels the program's taskbar entry
-    // and loads the program's icon, MAINICON.
-    virtual void Initialize(const std::string& applicationTitle) = 0;
+    // Connects to the platform, and gives it the program's title and icon.
+    virtual void Initialize(const ApplicationDesign& application) = 0;
     // closeRequested runs when the user closes the window (its close box).
     virtual std::unique_ptr<FormPeer> CreateForm(const FormDesign& design,
                                                  std::function<void()> closeRequested) = 0;

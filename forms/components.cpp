@@ -1,10 +1,8 @@
 #include "components.h"
 
-#include "application.h"
-#include "exception.h"
+#include "layout_values.h"
 
 #include <algorithm>
-#include <limits>
 
 TComponent::TComponent(TComponent* Owner) : owner_(Owner) {
     if (owner_ != nullptr) {
@@ -77,8 +75,8 @@ ControlDesign TControl::Design(const FontDesign& font) const {
     return design;
 }
 
-void TControl::CreatePeer(FormPeer& form, const FontDesign& font) {
-    peer_ = MakePeer(form, Design(font));
+void TControl::CreatePeer(FormPeer& form, const FontDesign& font, const TEventRunner& runEvent) {
+    peer_ = MakePeer(form, Design(font), runEvent);
 }
 
 void TButton::Click() {
@@ -103,10 +101,9 @@ bool TButton::SetEvent(const std::string& event, const TNotifyEvent& handler) {
     return TControl::SetEvent(event, handler);
 }
 
-std::unique_ptr<ControlPeer> TButton::MakePeer(FormPeer& form, const ControlDesign& design) {
-    // A click reaches the handler through the application, which shows
-    // whatever the handler throws.
-    return form.CreateButton(design, [this] { Application->Dispatch([this] { Click(); }); });
+std::unique_ptr<ControlPeer> TButton::MakePeer(FormPeer& form, const ControlDesign& design,
+                                               const TEventRunner& runEvent) {
+    return form.CreateButton(design, [this, runEvent] { runEvent([this] { Click(); }); });
 }
 
 bool TLabel::SetProperty(const LayoutProperty& property) {
@@ -116,59 +113,16 @@ bool TLabel::SetProperty(const LayoutProperty& property) {
         Alignment =
             alignments[ChoiceValue(property, {"taLeftJustify", "taCenter", "taRightJustify"})];
     } else if (property.Name == "AutoSize") {
-        AutoSize = BooleanValue(property);
+        BooleanValue(property);
     } else {
         return TControl::SetProperty(property);
     }
     return true;
 }
 
-std::unique_ptr<ControlPeer> TLabel::MakePeer(FormPeer& form, const ControlDesign& design) {
+std::unique_ptr<ControlPeer> TLabel::MakePeer(FormPeer& form, const ControlDesign& design,
+                                              const TEventRunner& /*runEvent*/) {
     ControlDesign label = design;
     label.Alignment = Alignment;
     return form.CreateLabel(label);
-}
-
-namespace {
-
-[[noreturn]] void WrongValue(const LayoutProperty& property, const std::string& expected) {
-    throw Exception("Layout line " + std::to_string(property.Line) + ": " + property.Name +
-                    " takes " + expected);
-}
-
-} // namespace
-
-int IntegerValue(const LayoutProperty& property) {
-    const LayoutValue& value = property.Value;
-    if (value.ValueKind != LayoutValue::Kind::Integer ||
-        value.Integer < std::numeric_limits<int>::min() ||
-        value.Integer > std::numeric_limits<int>::max()) {
-        WrongValue(property, "an integer");
-    }
-    return static_cast<int>(value.Integer);
-}
-
-std::string StringValue(const LayoutProperty& property) {
-    if (property.Value.ValueKind != LayoutValue::Kind::String) {
-        WrongValue(property, "a string");
-    }
-    return property.Value.Text;
-}
-
-bool BooleanValue(const LayoutProperty& property) {
-    return ChoiceValue(property, {"False", "True"}) == 1;
-}
-
-int ChoiceValue(const LayoutProperty& property, const std::vector<std::string>& choices) {
-    if (property.Value.ValueKind == LayoutValue::Kind::Identifier) {
-        const auto found = std::ranges::find(choices, property.Value.Text);
-        if (found != choices.end()) {
-            return static_cast<int>(found - choices.begin());
-        }
-    }
-    std::string expected = "one of";
-    for (const std::string& choice : choices) {
-        expected += " " + choice;
-    }
-    WrongValue(property, expected);
 }

@@ -17,6 +17,10 @@ public:
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
+// How a control has one of its events handled: the form that holds it gives
+// it this, to run the handling and show what it throws.
+using TEventRunner = std::function<void(const std::function<void()>& handling)>;
+
 class TComponent : public TObject {
 public:
     // The owner, when given, deletes this component when it is deleted itself.
@@ -64,12 +68,14 @@ public:
 
     bool SetProperty(const LayoutProperty& property) override;
 
-    // Makes the platform's control in form, with the given font.
-    void CreatePeer(FormPeer& form, const FontDesign& font);
+    // Makes the platform's control in form, with the given font; the
+    // control's events are handled through runEvent.
+    void CreatePeer(FormPeer& form, const FontDesign& font, const TEventRunner& runEvent);
 
 protected:
     ControlDesign Design(const FontDesign& font) const;
-    virtual std::unique_ptr<ControlPeer> MakePeer(FormPeer& form, const ControlDesign& design) = 0;
+    virtual std::unique_ptr<ControlPeer> MakePeer(FormPeer& form, const ControlDesign& design,
+                                                  const TEventRunner& runEvent) = 0;
 
 private:
     std::string caption_;
@@ -92,7 +98,8 @@ public:
     bool SetEvent(const std::string& event, const TNotifyEvent& handler) override;
 
 protected:
-    std::unique_ptr<ControlPeer> MakePeer(FormPeer& form, const ControlDesign& design) override;
+    std::unique_ptr<ControlPeer> MakePeer(FormPeer& form, const ControlDesign& design,
+                                          const TEventRunner& runEvent) override;
 };
 
 class TLabel : public TControl {
@@ -100,17 +107,12 @@ public:
     using TControl::TControl;
 
     TextAlignment Alignment = TextAlignment::Left;
-    bool AutoSize = true;
 
+    // AutoSize is checked and then changes nothing: a label keeps its
+    // designed size, and shows what of its caption fits in it.
     bool SetProperty(const LayoutProperty& property) override;
 
 protected:
-    std::unique_ptr<ControlPeer> MakePeer(FormPeer& form, const ControlDesign& design) override;
+    std::unique_ptr<ControlPeer> MakePeer(FormPeer& form, const ControlDesign& design,
+                                          const TEventRunner& runEvent) override;
 };
-
-// Reading a property's value as the type the property has; Exception otherwise.
-int IntegerValue(const LayoutProperty& property);
-std::string StringValue(const LayoutProperty& property);
-bool BooleanValue(const LayoutProperty& property);
-// One of the identifiers in choices; gives its index.
-int ChoiceValue(const LayoutProperty& property, const std::vector<std::string>& choices);

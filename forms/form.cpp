@@ -1,7 +1,7 @@
 #include "form.h"
 
-#include "application.h"
 #include "exception.h"
+#include "layout_values.h"
 
 #include <algorithm>
 #include <set>
@@ -17,14 +17,22 @@ bool IsEvent(const LayoutProperty& property) {
            property.Value.ValueKind == LayoutValue::Kind::Identifier;
 }
 
+FormHost& HostOf(TComponent* owner) {
+    auto* host = dynamic_cast<FormHost*>(owner);
+    if (host == nullptr) {
+        throw Exception("A form needs an owner that hosts forms, such as the application");
+    }
+    return *host;
+}
+
 } // namespace
 
-TForm::TForm(TComponent* Owner) : TComponent(Owner) {}
+TForm::TForm(TComponent* Owner) : TComponent(Owner), host_(HostOf(Owner)) {}
 
 TForm::~TForm() {
     // Controls go before the window that holds them.
     DestroyComponents();
-    Application->FormDestroyed(this);
+    host_.FormDestroyed(*this);
 }
 
 void TForm::SetCaption(const std::string& caption) {
@@ -39,7 +47,7 @@ void TForm::Show() {
         return;
     }
     if (OnShow) {
-        Application->Dispatch([this] { OnShow(this); });
+        host_.Dispatch([this] { OnShow(this); });
     }
     visible_ = true;
     if (peer_) {
@@ -55,9 +63,7 @@ void TForm::Close() {
     if (peer_) {
         peer_->Hide();
     }
-    if (Application->MainForm() == this) {
-        Application->Terminate();
-    }
+    host_.FormClosed(*this);
 }
 
 bool TForm::SetProperty(const LayoutProperty& property) {
@@ -73,12 +79,6 @@ bool TForm::SetProperty(const LayoutProperty& property) {
         ClientWidth = IntegerValue(property);
     } else if (name == "ClientHeight") {
         ClientHeight = IntegerValue(property);
-    } else if (name == "Scaled") {
-        Scaled = BooleanValue(property);
-    } else if (name == "PixelsPerInch") {
-        PixelsPerInch = IntegerValue(property);
-    } else if (name == "TextHeight") {
-        TextHeight = IntegerValue(property);
     } else if (name == "Font.Name") {
         Font.Name = StringValue(property);
     } else if (name == "Font.Height") {
@@ -91,6 +91,10 @@ bool TForm::SetProperty(const LayoutProperty& property) {
         if (property.Value.ValueKind != LayoutValue::Kind::Set || !property.Value.Text.empty()) {
             LayoutError(property.Line, "Font.Style takes []");
         }
+    } else if (name == "Scaled") {
+        BooleanValue(property);
+    } else if (name == "PixelsPerInch" || name == "TextHeight") {
+        IntegerValue(property);
     } else {
         return TComponent::SetProperty(property);
     }
@@ -177,8 +181,7 @@ void TForm::CreatePeers() {
     design.DialogFrame = BorderStyle == TFormBorderStyle::bsDialog;
     design.CenterOnScreen = Position == TPosition::poScreenCenter;
     design.Font = Font;
-    peer_ = Application->Platform().CreateForm(
-        design, [this] { Application->Dispatch([this] { Close(); }); });
+    peer_ = host_.Platform().CreateForm(design, [this] { host_.Dispatch([this] { Close(); }); });
 
     // Backends give focus in creation order, so controls are made in tab order.
     std::vector<TControl*> controls;
@@ -188,7 +191,10 @@ void TForm::CreatePeers() {
         }
     }
     std::ranges::stable_sort(controls, {}, &TControl::TabPosition);
+    const TEventRunner runEvent = [this](const std::function<void()>& handling) {
+        host_.Dispatch(handling);
+    };
     for (TControl* control : controls) {
-        control->CreatePeer(*peer_, Font);
+        control->CreatePeer(*peer_, Font, runEvent);
     }
 }

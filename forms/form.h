@@ -1,7 +1,9 @@
 // The form: a top-level window built from a designed layout, whose
-// published members and handlers are bound by name.
+// published members and handlers are bound by name, and which reaches the
+// application that owns it through FormHost alone.
 #pragma once
 
+#include "backend.h"
 #include "components.h"
 
 #include <functional>
@@ -33,11 +35,30 @@ private:
     std::map<std::string, TNotifyEvent> handlers_;
 };
 
+class TForm;
+
+// What a form needs from the application that owns it. A host that owns its
+// forms deletes them in its own destructor, while it can still be told.
+class FormHost {
+public:
+    virtual Backend& Platform() = 0;
+    // Runs one event's handling; what it throws is shown, and the program goes on.
+    virtual void Dispatch(const std::function<void()>& handling) = 0;
+    // The form has left the screen.
+    virtual void FormClosed(const TForm& form) = 0;
+    // The form is being deleted: the host lets go of it.
+    virtual void FormDestroyed(const TForm& form) = 0;
+
+protected:
+    ~FormHost() = default;
+};
+
 enum class TFormBorderStyle { bsSizeable, bsDialog };
 enum class TPosition { poDesigned, poScreenCenter };
 
 class TForm : public TComponent {
 public:
+    // The owner hosts the form: Exception when it is no FormHost.
     explicit TForm(TComponent* Owner);
     ~TForm() override;
 
@@ -46,9 +67,6 @@ public:
     TPosition Position = TPosition::poDesigned;
     int ClientWidth = 0;
     int ClientHeight = 0;
-    bool Scaled = true;
-    int PixelsPerInch = 96;
-    int TextHeight = 13;
     FontDesign Font{"MS Sans Serif", -11};
 
     const std::string& Caption() const { return caption_; }
@@ -58,9 +76,14 @@ public:
     // Runs OnShow, then puts the window on the screen, so that the first
     // picture of it already shows what OnShow set.
     void Show();
-    // Takes the window off the screen; closing the main form ends the program.
+    // Takes the window off the screen, and tells the host.
     void Close();
 
+    // Besides the members above, a layout may set properties that are
+    // checked and then change nothing: Font.Charset (DEFAULT_CHARSET only),
+    // Font.Color (clWindowText only), Font.Style ([] only), and Scaled,
+    // PixelsPerInch and TextHeight, the designer's record of the screen the
+    // form was designed on, by which the layer scales nothing.
     bool SetProperty(const LayoutProperty& property) override;
     bool SetEvent(const std::string& event, const TNotifyEvent& handler) override;
 
@@ -79,6 +102,7 @@ private:
     TControl* CreateControl(const LayoutObject& object);
     void CreatePeers();
 
+    FormHost& host_;
     std::string caption_;
     bool visible_ = false;
     std::unique_ptr<FormPeer> peer_;

@@ -34,29 +34,58 @@ TEST(AsSentence, EndsTheMessageWithOneFullStop) {
 
 namespace {
 
-NullBackend* StartNull(std::unique_ptr<TApplication>& application) {
-    auto backend = std::make_unique<NullBackend>();
-    NullBackend* null = backend.get();
-    application = std::make_unique<TApplication>(std::move(backend));
-    return null;
-}
+// An application over the headless backend, as the global Application.
+class ApplicationTest : public ::testing::Test {
+protected:
+    ApplicationTest() {
+        auto backend = std::make_unique<NullBackend>();
+        null = backend.get();
+        application = std::make_unique<TApplication>(std::move(backend));
+    }
+
+    NullBackend* null;
+    std::unique_ptr<TApplication> application;
+};
+
+constexpr const char* kLayout = R"(object Test: TTestForm
+  Caption = 'Test'
+  object Fails: TButton
+    Caption = 'Fails'
+    OnClick = FailsClick
+  end
+end
+)";
+
+class TTestForm : public TForm {
+public:
+    TButton* Fails = nullptr;
+
+    explicit TTestForm(TComponent* owner) : TForm(owner) {
+        FormBindings bindings;
+        bindings.Component("Fails", Fails).Handler("FailsClick", this, &TTestForm::FailsClick);
+        LoadLayout(kLayout, bindings);
+    }
+    std::string ClassName() const override { return "TTestForm"; }
+
+    void FailsClick(TObject* /*Sender*/) { throw Exception("Cannot do that"); }
+};
 
 } // namespace
 
-TEST(TApplication, IsTheApplicationUntilDeletedAndHandsTheTitleToThePlatform) {
-    std::unique_ptr<TApplication> application;
-    NullBackend* null = StartNull(application);
+TEST_F(ApplicationTest, IsTheApplicationUntilDeletedAndHandsTitleAndIconToThePlatform) {
     EXPECT_EQ(Application, application.get());
+    EXPECT_EQ(Application->Icon.Xpm, nullptr);
+    const char* const picture[] = {"1 1 1 1", ". c #FF0000", "."};
+    Application->Icon.Xpm = picture;
     Application->Initialize();
     EXPECT_TRUE(null->Initialized);
-    EXPECT_EQ(null->ApplicationTitle, "application_test");
+    EXPECT_EQ(null->Application.Title, "application_test");
+    EXPECT_EQ(null->Application.Icon.Xpm, picture);
     application.reset();
     EXPECT_EQ(Application, nullptr);
 }
 
-TEST(TApplication, DispatchShowsWhatAHandlerThrowsAndGoesOn) {
-    std::unique_ptr<TApplication> application;
-    NullBackend* null = StartNull(application);
+TEST_F(ApplicationTest, DispatchShowsWhatAHandlerThrowsAndGoesOn) {
     bool after = false;
     Application->Dispatch([] { throw Exception("Cannot do that"); });
     Application->Dispatch([] { throw std::runtime_error("Out of memory."); });
@@ -68,9 +97,61 @@ TEST(TApplication, DispatchShowsWhatAHandlerThrowsAndGoesOn) {
     EXPECT_TRUE(after);
 }
 
-TEST(TApplication, RunWithoutAFormReturnsAtOnce) {
-    std::unique_ptr<TApplication> application;
-    NullBackend* null = StartNull(application);
+TEST_F(ApplicationTest, RunWithoutAFormReturnsAtOnce) {
+    Application->Run();
+    EXPECT_FALSE(null->LoopRan);
+}
+
+TEST_F(ApplicationTest, RunShowsTheFirstFormCreatedAndRunsTheLoopWithItOnTheScreen) {
+    TTestForm* first = nullptr;
+    TTestForm* second = nullptr;
+    Application->CreateForm(first);
+    Application->CreateForm(second);
+    EXPECT_EQ(Application->MainForm(), first);
+    bool looked = false;
+    null->UserActions.push_back([&] {
+        EXPECT_TRUE(null->Forms.at(0)->Shown);
+        EXPECT_FALSE(null->Forms.at(1)->Shown);
+        looked = true;
+    });
+    Application->Run();
+    EXPECT_TRUE(null->LoopRan);
+    EXPECT_TRUE(looked);
+}
+
+TEST_F(ApplicationTest, ClosingTheMainFormEndsTheLoopAndClosingAnotherDoesNot) {
+    TTestForm* main = nullptr;
+    TTestForm* other = nullptr;
+    Application->CreateForm(main);
+    Application->CreateForm(other);
+    other->Show();
+    bool stillRunning = false;
+    null->UserActions = {[&] { null->Forms.at(1)->CloseRequested(); }, [&] { stillRunning = true; },
+                         [&] { null->Forms.at(0)->CloseRequested(); },
+                         [] { FAIL() << "the loop went on"; }};
+    Application->Run();
+    EXPECT_TRUE(stillRunning) << "closing the other form ended the loop";
+    EXPECT_FALSE(main->Visible());
+    EXPECT_EQ(null->UserActions.size(), 1u);
+}
+
+TEST_F(ApplicationTest, AClickWhoseHandlerThrowsShowsTheErrorBoxAndTheLoopGoesOn) {
+    TTestForm* form = nullptr;
+    Application->CreateForm(form);
+    bool after = false;
+    null->UserActions = {[&] { null->Forms.at(0)->Controls.at(0)->Clicked(); },
+                         [&] { after = true; }};
+    Application->Run();
+    ASSERT_EQ(null->ErrorBoxes.size(), 1u);
+    EXPECT_EQ(null->ErrorBoxes[0].Text, "Cannot do that.");
+    EXPECT_TRUE(after);
+}
+
+TEST_F(ApplicationTest, AMainFormDeletedIsForgottenAndRunReturnsAtOnce) {
+    TTestForm* form = nullptr;
+    Application->CreateForm(form);
+    delete form;
+    EXPECT_EQ(Application->MainForm(), nullptr);
     Application->Run();
     EXPECT_FALSE(null->LoopRan);
 }

@@ -1,11 +1,15 @@
+// The form over a host of the test's own: its layout, its window and
+// controls on the headless backend, and what it tells its host.
 #include "form.h"
 
-#include "application.h"
 #include "exception.h"
 #include "layout_edit.h"
 #include "null_backend.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -79,32 +83,51 @@ public:
     }
 };
 
+// Keeps what its forms tell it, and shows nothing.
+class FakeHost : public TComponent, public FormHost {
+public:
+    FakeHost() : TComponent(nullptr) {}
+    // Here, while the host is whole: each form tells it of its going.
+    ~FakeHost() override { DestroyComponents(); }
+    FakeHost(const FakeHost&) = delete;
+    FakeHost& operator=(const FakeHost&) = delete;
+
+    Backend& Platform() override { return Null; }
+    void Dispatch(const std::function<void()>& handling) override {
+        try {
+            handling();
+        } catch (const std::exception& exception) {
+            Thrown.emplace_back(exception.what());
+        }
+    }
+    void FormClosed(const TForm& form) override { Closed.push_back(&form); }
+    void FormDestroyed(const TForm& form) override { Destroyed.push_back(form.Name); }
+
+    NullBackend Null;
+    std::vector<std::string> Thrown; // by the handling it ran
+    std::vector<const TForm*> Closed;
+    std::vector<std::string> Destroyed; // the forms' names
+};
+
 class FormTest : public ::testing::Test {
 protected:
-    FormTest() {
-        auto backend = std::make_unique<NullBackend>();
-        null = backend.get();
-        application = std::make_unique<TApplication>(std::move(backend));
-    }
+    NullControl& Peer(int index) { return *null.Forms.at(0)->Controls.at(index); }
 
-    NullControl& Peer(int index) { return *null->Forms.at(0)->Controls.at(index); }
-
-    NullBackend* null;
-    std::unique_ptr<TApplication> application;
+    FakeHost host;
+    NullBackend& null = host.Null;
 };
 
 } // namespace
 
 TEST_F(FormTest, BuildsTheDesignedControlsInTabOrder) {
-    TTestForm form(application.get(), kLayout);
+    TTestForm form(&host, kLayout);
     EXPECT_EQ(form.Name, "Test");
     EXPECT_EQ(form.Later->Owner(), &form);
     EXPECT_EQ(form.Later->Left, 1);
     EXPECT_EQ(form.Status->Alignment, TextAlignment::Center);
-    EXPECT_FALSE(form.Status->AutoSize);
 
-    ASSERT_EQ(null->Forms.size(), 1u);
-    const FormDesign& design = null->Forms[0]->Design;
+    ASSERT_EQ(null.Forms.size(), 1u);
+    const FormDesign& design = null.Forms[0]->Design;
     EXPECT_EQ(design.Caption, "Test");
     EXPECT_EQ(design.ClientWidth, 200);
     EXPECT_EQ(design.ClientHeight, 100);
@@ -113,7 +136,7 @@ TEST_F(FormTest, BuildsTheDesignedControlsInTabOrder) {
     EXPECT_EQ(design.Font.Name, "MS Sans Serif");
     EXPECT_EQ(design.Font.Height, -11);
 
-    ASSERT_EQ(null->Forms[0]->Controls.size(), 3u);
+    ASSERT_EQ(null.Forms[0]->Controls.size(), 3u);
     EXPECT_EQ(Peer(0).Design.Caption, "Design"); // takes no focus
     EXPECT_EQ(Peer(0).Design.Alignment, TextAlignment::Center);
     EXPECT_EQ(Peer(1).Design.Caption, "First");
@@ -153,16 +176,58 @@ TEST_F(FormTest, RaisesAnExceptionNamingWhatTheLayoutGetsWrong) {
          "Layout line 28: a second component named Later"},
         {"Font.Height = -11", "Font.Height = 99999999999",
          "Layout line 8: Font.Height takes an integer"},
+        // Accepted without effect, but checked all the same.
+        {"ClientHeight = 100", "Scaled = 0", "Layout line 6: Scaled takes one of False True"},
+        {"ClientHeight = 100", "PixelsPerInch = '96'",
+         "Layout line 6: PixelsPerInch takes an integer"},
+        {"ClientHeight = 100", "TextHeight = High", "Layout line 6: TextHeight takes an integer"},
+        {"ClientHeight = 100", "Font.Charset = ANSI_CHARSET",
+         "Layout line 6: Font.Charset takes one of DEFAULT_CHARSET"},
+        {"ClientHeight = 100", "Font.Color = clRed",
+         "Layout line 6: Font.Color takes one of clWindowText"},
+        {"ClientHeight = 100", "Font.Style = [fsBold]", "Layout line 6: Font.Style takes []"},
+        {"AutoSize = False", "AutoSize = 0", "Layout line 25: AutoSize takes one of False True"},
     };
     for (const Case& c : cases) {
         try {
-            TTestForm form(application.get(), Replace(kLayout, c.from, c.to));
+            TTestForm form(&host, Replace(kLayout, c.from, c.to));
             ADD_FAILURE() << "accepted " << c.to;
         } catch (const Exception& error) {
             EXPECT_EQ(error.Message(), c.message) << "for " << c.to;
         }
-        EXPECT_TRUE(application->Components().empty()) << "a failed form is left behind";
-        EXPECT_TRUE(null->Forms.empty());
+        EXPECT_TRUE(host.Components().empty()) << "a failed form is left behind";
+        EXPECT_TRUE(null.Forms.empty());
+    }
+}
+
+TEST_F(FormTest, PropertiesWithoutEffectAreAcceptedAndChangeNoDesign) {
+    struct Designs {
+        FormDesign Form;
+        std::vector<ControlDesign> Controls;
+        bool operator==(const Designs&) const = default;
+    };
+    const auto designsOf = [&](const std::string& layout) {
+        TTestForm form(&host, layout);
+        Designs designs{null.Forms.at(0)->Design, {}};
+        for (const NullControl* control : null.Forms[0]->Controls) {
+            designs.Controls.push_back(control->Design);
+        }
+        return designs;
+    };
+    const Designs designed = designsOf(kLayout);
+    const std::string withScreen = "Font.Height = -11\n  Scaled = True\n  PixelsPerInch = 144\n"
+                                   "  TextHeight = 20";
+    const std::string withFont = "Font.Height = -11\n  Font.Charset = DEFAULT_CHARSET\n"
+                                 "  Font.Color = clWindowText\n  Font.Style = []";
+    const std::pair<const char*, std::string> variants[] = {
+        {"Font.Height = -11", withScreen},
+        {"Font.Height = -11", withFont},
+        {"AutoSize = False", "AutoSize = True"},
+        {"AutoSize = False", ""}, // the default, True
+    };
+    for (const auto& [from, to] : variants) {
+        SCOPED_TRACE(to);
+        EXPECT_TRUE(designsOf(Replace(kLayout, from, to)) == designed);
     }
 }
 
@@ -173,7 +238,7 @@ TEST_F(FormTest, RequiresEveryPublishedMemberInTheLayout) {
     EXPECT_THROW(
         {
             try {
-                TTestForm form(application.get(), withoutFirst);
+                TTestForm form(&host, withoutFirst);
             } catch (const Exception& error) {
                 EXPECT_EQ(error.Message(), "The layout of TTestForm has no First");
                 throw;
@@ -183,52 +248,76 @@ TEST_F(FormTest, RequiresEveryPublishedMemberInTheLayout) {
 }
 
 TEST_F(FormTest, ShowRunsOnShowBeforeTheWindowAppears) {
-    TTestForm* form = nullptr;
-    application->CreateForm(form);
-    EXPECT_EQ(application->MainForm(), form);
-    null->UserActions.push_back([&] { EXPECT_TRUE(null->Forms[0]->Shown); });
-    application->Run();
-    EXPECT_TRUE(null->LoopRan);
-    EXPECT_EQ(null->PaintedCaptions, std::vector<std::string>{"Shown"});
+    TTestForm form(&host, kLayout);
+    EXPECT_FALSE(null.Forms[0]->Shown) << "shown before Show";
+    form.Show();
+    EXPECT_TRUE(form.Visible());
+    EXPECT_TRUE(null.Forms[0]->Shown);
+    EXPECT_EQ(null.PaintedCaptions, std::vector<std::string>{"Shown"});
     EXPECT_EQ(Peer(0).Design.Caption, "Shown");
 }
 
-TEST_F(FormTest, AnExceptionInOnShowIsShownAndTheFormStillAppears) {
-    TTestForm form(application.get(), kLayout);
+TEST_F(FormTest, AnExceptionInOnShowReachesTheHostAndTheFormStillAppears) {
+    TTestForm form(&host, kLayout);
     form.ThrowOnShow = true;
     form.Show();
-    ASSERT_EQ(null->ErrorBoxes.size(), 1u);
-    EXPECT_EQ(null->ErrorBoxes[0].Text, "Show failed.");
-    EXPECT_TRUE(null->Forms[0]->Shown);
+    EXPECT_EQ(host.Thrown, std::vector<std::string>{"Show failed"});
+    EXPECT_TRUE(null.Forms[0]->Shown);
 }
 
-TEST_F(FormTest, ClicksReachTheHandlerAndItsExceptionsTheErrorBox) {
-    TTestForm* form = nullptr;
-    application->CreateForm(form);
-    auto click = [&](int control) { return [&, control] { Peer(control).Clicked(); }; };
-    null->UserActions = {click(2), click(2), click(1), click(2), [&] { form->Close(); }, click(2)};
-    application->Run();
-    EXPECT_EQ(form->Clicks, 3) << "the disabled button or a click after closing ran the handler";
-    ASSERT_EQ(null->ErrorBoxes.size(), 1u);
-    EXPECT_EQ(null->ErrorBoxes[0].Text, "Second click.");
-    EXPECT_FALSE(null->Forms[0]->Shown);
-    EXPECT_EQ(null->UserActions.size(), 1u) << "closing the main form did not end the loop";
+TEST_F(FormTest, ClicksReachTheHandlerThroughTheHostAndTheDisabledButtonRunsNone) {
+    TTestForm form(&host, kLayout);
+    form.Show();
+    for (int control : {2, 2, 1, 2}) {
+        Peer(control).Clicked();
+    }
+    EXPECT_EQ(form.Clicks, 3) << "the disabled button ran the handler";
+    EXPECT_EQ(host.Thrown, std::vector<std::string>{"Second click"});
 }
 
-TEST_F(FormTest, TheCloseBoxClosesTheMainFormAndEndsTheLoop) {
-    TTestForm* form = nullptr;
-    application->CreateForm(form);
-    null->UserActions = {[&] { null->Forms[0]->CloseRequested(); },
-                         [] { FAIL() << "loop went on"; }};
-    application->Run();
-    EXPECT_FALSE(form->Visible());
+TEST_F(FormTest, ClosingHidesTheWindowAndTellsTheHostOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(TTestForm&, NullForm&)> close;
+    };
+    const Case cases[] = {
+        {"Close", [](TTestForm& form, NullForm& /*peer*/) { form.Close(); }},
+        {"the close box", [](TTestForm& /*form*/, NullForm& peer) { peer.CloseRequested(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.Closed.clear();
+        TTestForm form(&host, kLayout);
+        form.Show();
+        c.close(form, *null.Forms[0]);
+        c.close(form, *null.Forms[0]);
+        EXPECT_FALSE(form.Visible());
+        EXPECT_FALSE(null.Forms[0]->Shown);
+        EXPECT_EQ(host.Closed, std::vector<const TForm*>{&form}) << "a hidden form closed again";
+    }
 }
 
-TEST_F(FormTest, DeletingAFormDeletesItsControlsAndWindow) {
-    auto* form = new TTestForm(application.get(), kLayout);
-    ASSERT_EQ(application->Components().size(), 1u);
+TEST_F(FormTest, RefusesAnOwnerThatIsNoHost) {
+    TComponent plain(nullptr);
+    for (TComponent* owner : {static_cast<TComponent*>(nullptr), &plain}) {
+        try {
+            TTestForm form(owner, kLayout);
+            ADD_FAILURE() << "a form without a host";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.Message(),
+                      "A form needs an owner that hosts forms, such as the application");
+        }
+    }
+    EXPECT_TRUE(plain.Components().empty());
+    EXPECT_TRUE(null.Forms.empty());
+}
+
+TEST_F(FormTest, DeletingAFormDeletesItsControlsAndWindowAndTellsTheHost) {
+    auto* form = new TTestForm(&host, kLayout);
+    ASSERT_EQ(host.Components().size(), 1u);
     EXPECT_EQ(form->Components().size(), 3u);
     delete form;
-    EXPECT_TRUE(application->Components().empty());
-    EXPECT_TRUE(null->Forms.empty());
+    EXPECT_TRUE(host.Components().empty());
+    EXPECT_TRUE(null.Forms.empty());
+    EXPECT_EQ(host.Destroyed, std::vector<std::string>{"Test"});
 }

@@ -1,8 +1,12 @@
 #include "layout.h"
 
 #include "exception.h"
+#include "layout_values.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 TEST(ParseLayout, ReadsObjectsPropertiesAndEveryKindOfValue) {
     const LayoutObject root = ParseLayout(R"(
@@ -65,6 +69,54 @@ TEST(ParseLayout, NamesTheLineOfMalformedText) {
         } catch (const Exception& error) {
             EXPECT_TRUE(error.Message().starts_with(c.message))
                 << "for: " << c.text << "\n got: " << error.Message();
+        }
+    }
+}
+
+namespace {
+
+// The property of a one-line object, on the layout's line 2.
+LayoutProperty PropertyOnLine2(const std::string& text) {
+    return ParseLayout("object A: TA\n" + text + "\nend").Properties.at(0);
+}
+
+} // namespace
+
+TEST(LayoutValues, ReadTheirOwnKindOnlyAndNameTheLineOfAnyOther) {
+    EXPECT_EQ(IntegerValue(PropertyOnLine2("Left = -2147483648")), -2147483647 - 1);
+    EXPECT_EQ(IntegerValue(PropertyOnLine2("Left = 2147483647")), 2147483647);
+    EXPECT_EQ(StringValue(PropertyOnLine2("Caption = ''")), "");
+    EXPECT_TRUE(BooleanValue(PropertyOnLine2("Enabled = True")));
+    EXPECT_FALSE(BooleanValue(PropertyOnLine2("Enabled = False")));
+    EXPECT_EQ(ChoiceValue(PropertyOnLine2("Pick = b"), {"a", "b"}), 1);
+
+    struct Case {
+        const char* text;
+        std::function<void(const LayoutProperty&)> read;
+        const char* message;
+    };
+    const auto integer = [](const LayoutProperty& p) { IntegerValue(p); };
+    const auto boolean = [](const LayoutProperty& p) { BooleanValue(p); };
+    const Case cases[] = {
+        {"Left = 2147483648", integer, "Layout line 2: Left takes an integer"},
+        {"Left = -2147483649", integer, "Layout line 2: Left takes an integer"},
+        {"Left = '1'", integer, "Layout line 2: Left takes an integer"},
+        {"Caption = Text", [](const LayoutProperty& p) { StringValue(p); },
+         "Layout line 2: Caption takes a string"},
+        {"Enabled = 1", boolean, "Layout line 2: Enabled takes one of False True"},
+        {"Enabled = true", boolean, "Layout line 2: Enabled takes one of False True"},
+        {"Pick = 'a'",
+         [](const LayoutProperty& p) {
+             ChoiceValue(p, {"a", "b"});
+         },
+         "Layout line 2: Pick takes one of a b"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.read(PropertyOnLine2(c.text));
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.Message(), c.message);
         }
     }
 }

@@ -1,27 +1,30 @@
-// The FLTK 1.3 backend, for Linux and other X11 systems. What it supports:
-// - a form is an FLTK double-buffered window of exactly the design's client
-//   size; a dialog frame is fixed by size_range(w, h, w, h) (FLTK writes the
-//   fixed WM_NORMAL_HINTS) and asks through _MOTIF_WM_HINTS for a close box
-//   and no minimise or maximise box; a centred form is centred on the first
-//   screen whenever it is shown;
-// - the close box asks the layer to close the form; Escape and Enter do
-//   nothing, since no button is a default or cancel button;
-// - buttons are Fl_Button, labels flat boxes with their text aligned inside
-//   and clipped, at the design's place and size; text is plain (no FLTK
-//   symbols), in the designed face where it is installed, else FLTK's sans,
-//   at the design's character height;
-// - Tab and Shift+Tab move through the enabled buttons in creation order,
-//   Space clicks the focused one; the keyboard starts on the first enabled
-//   button, and leaves a button that is disabled for the next enabled one;
-// - windows carry the program's icon (MAINICON) and the application title as
-//   their class;
-// - nothing is drawn before the layer calls Show;
-// - the error box is modal, with a stop icon drawn here, the message and OK.
+// The FLTK 1.3 backend: the component layer's forms as FLTK windows, on
+// Linux and other X11 systems. What it supports:
+//
+// - the program: every window has the application title as its class and
+//   the application's icon, the XPM picture it is given, as its icon (none
+//   when it is given none); no display is PlatformUnavailable;
+// - forms: an FLTK double-buffered window whose client area has the
+//   design's size, with a dialog frame (fixed by size_range(w, h, w, h), for
+//   which FLTK writes the fixed WM_NORMAL_HINTS, and asking through
+//   _MOTIF_WM_HINTS for a close box and no minimise or maximise box) or a
+//   sizeable one; a centred form is centred on the first screen whenever it
+//   is shown; nothing is drawn before Show;
+// - controls: Fl_Button push buttons (never a default button) and flat-box
+//   labels (left, centred, right, clipped) at their designed places, enabled
+//   and disabled; text is plain (no FLTK symbols), in the designed face where
+//   it is installed, else FLTK's sans, at the design's character height;
+// - the keyboard: Tab and Shift+Tab move through the enabled buttons in
+//   creation order, Space clicks the focused one, Enter and Escape do
+//   nothing; the keyboard starts on the first enabled button, and a focused
+//   button that is disabled hands the focus on;
+// - the close box asks the layer, which decides whether the form goes;
+// - the error box: a modal window with a stop icon drawn here, the message
+//   and OK.
 #include "backend.h"
 
 #include "error_box.h"
 #include "form_peer.h"
-#include "resources.h"
 #include "text_style.h"
 
 #include <FL/Fl.H>
@@ -62,12 +65,16 @@ void OpenDisplay() {
 
 class FltkBackend : public Backend {
 public:
-    void Initialize(const std::string& applicationTitle) override {
+    void Initialize(const ApplicationDesign& application) override {
         OpenDisplay();
-        Fl_Window::default_xclass(applicationTitle.c_str());
-        const Fl_Pixmap picture(MainIconPicture());
-        const Fl_RGB_Image icon(&picture);
-        Fl_Window::default_icon(&icon); // copies it
+        Fl_Window::default_xclass(application.Title.c_str());
+        if (application.Icon.Xpm != nullptr) {
+            const Fl_Pixmap picture(application.Icon.Xpm);
+            const Fl_RGB_Image icon(&picture);
+            Fl_Window::default_icon(&icon); // copies it
+        } else {
+            Fl_Window::default_icons(nullptr, 0);
+        }
         RegisterPlainTextLabel();
     }
 

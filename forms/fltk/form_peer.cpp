@@ -12,7 +12,7 @@
 
 namespace {
 
-class FormWindow : public Fl_Double_Window {
+class EnterIgnoringWindow : public Fl_Double_Window {
 public:
     using Fl_Double_Window::Fl_Double_Window;
 
@@ -25,6 +25,20 @@ public:
         return Fl_Double_Window::handle(event);
     }
 };
+
+Fl_Align AlignmentOf(TextAlignment alignment) {
+    // A label that is not sized to its text shows what fits in its bounds.
+    const Fl_Align inside = FL_ALIGN_INSIDE | FL_ALIGN_CLIP;
+    switch (alignment) {
+    case TextAlignment::Left:
+        return FL_ALIGN_LEFT | inside;
+    case TextAlignment::Right:
+        return FL_ALIGN_RIGHT | inside;
+    case TextAlignment::Center:
+        break;
+    }
+    return FL_ALIGN_CENTER | inside;
+}
 
 class ButtonPeer : public ControlPeer {
 public:
@@ -85,25 +99,11 @@ private:
     Fl_Box* box_;
 };
 
-Fl_Align AlignmentOf(TextAlignment alignment) {
-    // A label that is not sized to its text shows what fits in its bounds.
-    const Fl_Align inside = FL_ALIGN_INSIDE | FL_ALIGN_CLIP;
-    switch (alignment) {
-    case TextAlignment::Left:
-        return FL_ALIGN_LEFT | inside;
-    case TextAlignment::Right:
-        return FL_ALIGN_RIGHT | inside;
-    case TextAlignment::Center:
-        break;
-    }
-    return FL_ALIGN_CENTER | inside;
-}
-
 } // namespace
 
 FltkFormPeer::FltkFormPeer(const FormDesign& design, std::function<void()> closeRequested)
     : design_(design), closeRequested_(std::move(closeRequested)),
-      window_(std::make_unique<FormWindow>(design.ClientWidth, design.ClientHeight)) {
+      window_(std::make_unique<EnterIgnoringWindow>(design.ClientWidth, design.ClientHeight)) {
     // Controls are added to the window by hand, so it must not collect
     // whatever else is made while it is the current group.
     window_->end();

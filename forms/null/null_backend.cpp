@@ -42,7 +42,6 @@ public:
     void SetCaption(const std::string& caption) override { form_.Design.Caption = caption; }
     void Show() override {
         form_.Shown = true;
-        ++form_.TimesShown;
         for (const NullControl* control : form_.Controls) {
             if (!control->IsButton) {
                 backend_.PaintedCaptions.push_back(control->Design.Caption);
@@ -58,8 +57,8 @@ private:
 
 } // namespace
 
-void NullBackend::Initialize(const std::string& applicationTitle) {
-    ApplicationTitle = applicationTitle;
+void NullBackend::Initialize(const ApplicationDesign& application) {
+    Application = application;
     Initialized = true;
 }
 

@@ -21,7 +21,6 @@ struct NullForm {
     std::function<void()> CloseRequested;
     std::vector<NullControl*> Controls; // in creation order
     bool Shown = false;
-    int TimesShown = 0;
 };
 
 struct ErrorBox {
@@ -31,7 +30,7 @@ struct ErrorBox {
 
 class NullBackend : public Backend {
 public:
-    void Initialize(const std::string& applicationTitle) override;
+    void Initialize(const ApplicationDesign& application) override;
     std::unique_ptr<FormPeer> CreateForm(const FormDesign& design,
                                          std::function<void()> closeRequested) override;
     // Runs the queued user actions in turn until Quit; stops also when none are left.
@@ -42,8 +41,8 @@ public:
     // What the user does once the loop runs.
     std::deque<std::function<void()>> UserActions;
 
-    std::string ApplicationTitle;
     bool Initialized = false;
+    ApplicationDesign Application; // as Initialize was given it
     bool LoopRan = false;
     std::vector<NullForm*> Forms; // alive forms, in creation order
     std::vector<ErrorBox> ErrorBoxes;

@@ -1,10 +1,14 @@
-// The component layer's UTF-8 text as the UTF-16 text of Windows' wide API.
-// Only the Win32 backend converts; the rest of the program never sees UTF-16.
+// The component layer's UTF-8 text as the UTF-16 text of Windows' wide API,
+// for window texts: captions and titles. This is one of the two places where
+// UTF-8 meets UTF-16; the other is the system layer's file names, in
+// system/windows/, and each treats text it cannot carry in its own way:
+// - window texts are only shown, never used to name a file, so a byte that is
+//   not valid UTF-8 becomes U+FFFD rather than losing the whole text;
+// - a file name that is not valid UTF-8 is refused, as a replacement
+//   character in its place could name, and open, another file.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-// Captions and titles are only shown, never used to name a file, so a byte
-// that is not valid UTF-8 becomes U+FFFD rather than losing the whole text.
 std::wstring WideText(std::string_view utf8);

@@ -1,23 +1,26 @@
 // The Win32 backend: the component layer's forms as windows of Windows' own
 // classes, through the wide-character API. What it supports:
 //
-// - an application window, shown with no size, that owns every form: the
-//   taskbar button is its own, with the application's title and MAINICON,
-//   and the forms get none;
-// - forms with a dialog frame (caption, close box, no minimise or maximise
-//   box, fixed size) or a sizeable one, whose client area has the design's
-//   size, centred on the work area when first shown if the design asks;
-// - BUTTON push buttons (never a default button) and STATIC labels (left,
-//   centred, right) at their designed places in the design's font, enabled
-//   and disabled, with captions of any Unicode text;
-// - the dialog keyboard through IsDialogMessageW: Tab and Shift+Tab move
-//   through the enabled buttons, Space clicks the focused one, Enter and
-//   Escape do nothing; a focused button that is disabled hands the focus on;
+// - the program: an application window, shown with no size, owns every
+//   form and has the taskbar button, with the application title and the
+//   icon MAINICON loaded from the executable's resources (the system's
+//   application icon where there is none; the application's XPM picture is
+//   not used); the forms get no taskbar button;
+// - forms: a window of the backend's own class whose client area has the
+//   design's size, with a dialog frame (caption, close box, no minimise or
+//   maximise box, fixed size) or a sizeable one; a centred form is centred
+//   on the work area when first shown; nothing is painted before Show;
+// - controls: BUTTON push buttons (never a default button) and STATIC labels
+//   (left, centred, right) at their designed places, enabled and disabled,
+//   in the design's font, with captions of any Unicode text;
+// - the keyboard, through IsDialogMessageW: Tab and Shift+Tab move through
+//   the enabled buttons, Space clicks the focused one, Enter and Escape do
+//   nothing; a focused button that is disabled hands the focus on;
 // - the close box (and Alt+F4, and the taskbar's Close) asks the layer,
 //   which decides whether the form goes;
 // - the error box: MessageBoxW with the stop icon, owned by the active form.
 #include "backend.h"
-#include "form_window.h"
+#include "form_peer.h"
 #include "wide_text.h"
 
 #include <stdexcept>
@@ -30,7 +33,7 @@ class Win32Backend : public Backend {
 public:
     ~Win32Backend() override;
 
-    void Initialize(const std::string& applicationTitle) override;
+    void Initialize(const ApplicationDesign& application) override;
     std::unique_ptr<FormPeer> CreateForm(const FormDesign& design,
                                          std::function<void()> closeRequested) override;
     void RunMessageLoop() override;
@@ -50,11 +53,11 @@ Win32Backend::~Win32Backend() {
     if (application_ != nullptr) {
         DestroyWindow(application_);
         UnregisterClassW(kApplicationClass, instance_);
-        FormWindow::UnregisterWindowClass(instance_);
+        Win32FormPeer::UnregisterWindowClass(instance_);
     }
 }
 
-void Win32Backend::Initialize(const std::string& applicationTitle) {
+void Win32Backend::Initialize(const ApplicationDesign& application) {
     if (application_ != nullptr) {
         return;
     }
@@ -62,20 +65,20 @@ void Win32Backend::Initialize(const std::string& applicationTitle) {
     if (icon == nullptr) {
         icon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     }
-    if (!RegisterApplicationClass(icon) || !FormWindow::RegisterWindowClass(instance_, icon)) {
+    if (!RegisterApplicationClass(icon) || !Win32FormPeer::RegisterWindowClass(instance_, icon)) {
         throw PlatformUnavailable("cannot register a window class");
     }
     // With no size at the screen's centre, shown with the first form: the
     // taskbar lists it, and no one sees it. A tool window would have no
     // taskbar button at all, so it is a plain popup.
     application_ =
-        CreateWindowExW(0, kApplicationClass, WideText(applicationTitle).c_str(),
+        CreateWindowExW(0, kApplicationClass, WideText(application.Title).c_str(),
                         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
                         GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                         nullptr, nullptr, instance_, nullptr);
     if (application_ == nullptr) {
         UnregisterClassW(kApplicationClass, instance_);
-        FormWindow::UnregisterWindowClass(instance_);
+        Win32FormPeer::UnregisterWindowClass(instance_);
         throw PlatformUnavailable("cannot create a window (is there a display?)");
     }
 }
@@ -85,14 +88,15 @@ std::unique_ptr<FormPeer> Win32Backend::CreateForm(const FormDesign& design,
     if (application_ == nullptr) {
         throw std::logic_error("the Win32 backend makes forms only once initialised");
     }
-    return std::make_unique<FormWindow>(instance_, application_, design, std::move(closeRequested));
+    return std::make_unique<Win32FormPeer>(instance_, application_, design,
+                                           std::move(closeRequested));
 }
 
 void Win32Backend::RunMessageLoop() {
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         const HWND form = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-        if (FormWindow::IsFormWindow(form) && IsDialogMessageW(form, &message)) {
+        if (Win32FormPeer::IsFormWindow(form) && IsDialogMessageW(form, &message)) {
             continue;
         }
         TranslateMessage(&message);
@@ -102,10 +106,10 @@ void Win32Backend::RunMessageLoop() {
 
 void Win32Backend::ShowErrorBox(const std::string& title, const std::string& text) {
     HWND owner = GetActiveWindow();
-    if (!FormWindow::IsFormWindow(owner) && application_ != nullptr) {
+    if (!Win32FormPeer::IsFormWindow(owner) && application_ != nullptr) {
         owner = GetLastActivePopup(application_);
     }
-    if (!FormWindow::IsFormWindow(owner) || !IsWindowVisible(owner)) {
+    if (!Win32FormPeer::IsFormWindow(owner) || !IsWindowVisible(owner)) {
         owner = nullptr;
     }
     // Without an owner to disable, the box disables every window of the program.

@@ -1,6 +1,6 @@
 // What the FLTK backend does for any form, shown with a small test form in
 // the virtual display: the standard error box for what a handler throws, a
-// broken layout, the designed fonts, and a program without a display.
+// broken layout, the designed fonts, the icon, and a program without a display.
 #include "application.h"
 #include "exception.h"
 #include "form.h"
@@ -261,6 +261,34 @@ TEST_F(FltkBackendTest, ControlsUseTheDesignedFaceWhereItIsInstalledAndFltksSans
             }
             EXPECT_EQ(control->labelsize(), c.size);
         }
+    }
+}
+
+TEST_F(FltkBackendTest, WindowsCarryTheApplicationsIconAndNoneWhenItHasNone) {
+    static const char* const picture[] = {"2 1 2 1", "r c #FF0000", "b c #0000FF", "rb"};
+    struct Case {
+        const char* what;
+        const char* const* xpm;
+        std::vector<long> icon; // _NET_WM_ICON: width, height, then ARGB pixels
+    };
+    const Case cases[] = {
+        {"an icon", picture, {2, 1, 0xFFFF0000L, 0xFF0000FFL}},
+        {"none, after an application that had one", nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        application.reset();
+        application = std::make_unique<TApplication>(CreatePlatformBackend());
+        application->Icon.Xpm = c.xpm;
+        application->Initialize();
+        TTestForm form(application.get());
+        Fl_Window* window = Show(form);
+        ASSERT_NE(window, nullptr);
+        std::vector<long> icon = user->Property(*window, "_NET_WM_ICON");
+        for (long& item : icon) {
+            item &= 0xFFFFFFFFL; // Xlib widens the 32-bit items with their sign
+        }
+        EXPECT_EQ(icon, c.icon);
     }
 }
 

@@ -5,7 +5,7 @@
 #include "main_form.h"
 
 #include "application.h"
-#include "resources.h"
+#include "main_icon.h"
 #include "target_file.h"
 #include "terrain_maker.h"
 #include "test_display.h"
@@ -55,10 +55,12 @@ protected:
         fs::remove_all(terrain.parent_path());
     }
 
-    // A program runs its message loop once, so each run takes a new one.
+    // A program runs its message loop once, so each run takes a new one,
+    // with the program's icon, as the entry gives it.
     void StartApplication() {
         application.reset();
         application = std::make_unique<TApplication>(CreatePlatformBackend());
+        application->Icon.Xpm = MainIconPicture();
         application->Initialize();
     }
 

@@ -109,7 +109,9 @@ ControlDesign Control(const std::string& caption, int left, int top, int width, 
 class Win32BackendTest : public ::testing::Test {
 protected:
     Win32BackendTest() : backend(CreatePlatformBackend()) {
-        backend->Initialize(kTitle);
+        // A picture of its own: the backend takes MAINICON from the resources.
+        static const char* const picture[] = {"1 1 1 1", ". c #FF0000", "."};
+        backend->Initialize({kTitle, {picture}});
         const std::vector<HWND> applications = WindowsCaptioned(kWideTitle, nullptr);
         if (applications.size() == 1) {
             application = applications[0];

@@ -1,4 +1,4 @@
-#include "form_window.h"
+#include "form_peer.h"
 
 #include "wide_text.h"
 
@@ -54,38 +54,52 @@ void Notify(const std::function<void()>& callback) noexcept {
     }
 }
 
-} // namespace
-
-class FormWindow::Control : public ControlPeer {
+class ButtonPeer : public ControlPeer {
 public:
-    Control(FormWindow& form, HWND window) : form_(form), window_(window) {}
-    ~Control() override {
-        form_.clickHandlers_.erase(window_);
-        DestroyWindow(window_);
+    ButtonPeer(Win32FormPeer& form, HWND button) : form_(form), button_(button) {}
+    ~ButtonPeer() override {
+        form_.Forget(button_);
+        DestroyWindow(button_);
     }
-    Control(const Control&) = delete;
-    Control& operator=(const Control&) = delete;
+    ButtonPeer(const ButtonPeer&) = delete;
+    ButtonPeer& operator=(const ButtonPeer&) = delete;
 
     void SetCaption(const std::string& caption) override {
-        SetWindowTextW(window_, WideText(caption).c_str());
+        SetWindowTextW(button_, WideText(caption).c_str());
     }
 
     void SetEnabled(bool enabled) override {
-        // Windows takes the focus from a window it disables and gives it to
-        // nobody, after which keys would reach no control at all.
-        const bool hadFocus = GetFocus() == window_;
-        EnableWindow(window_, enabled ? TRUE : FALSE);
-        if (!enabled && hadFocus) {
-            form_.FocusNextAfter(window_);
+        const bool focused = GetFocus() == button_;
+        EnableWindow(button_, enabled ? TRUE : FALSE);
+        if (!enabled && focused) {
+            form_.FocusNextAfter(button_);
         }
     }
 
 private:
-    FormWindow& form_;
-    HWND window_;
+    Win32FormPeer& form_;
+    HWND button_;
 };
 
-bool FormWindow::RegisterWindowClass(HINSTANCE instance, HICON icon) {
+class LabelPeer : public ControlPeer {
+public:
+    explicit LabelPeer(HWND label) : label_(label) {}
+    ~LabelPeer() override { DestroyWindow(label_); }
+    LabelPeer(const LabelPeer&) = delete;
+    LabelPeer& operator=(const LabelPeer&) = delete;
+
+    void SetCaption(const std::string& caption) override {
+        SetWindowTextW(label_, WideText(caption).c_str());
+    }
+    void SetEnabled(bool enabled) override { EnableWindow(label_, enabled ? TRUE : FALSE); }
+
+private:
+    HWND label_;
+};
+
+} // namespace
+
+bool Win32FormPeer::RegisterWindowClass(HINSTANCE instance, HICON icon) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = WindowProc;
@@ -97,18 +111,18 @@ bool FormWindow::RegisterWindowClass(HINSTANCE instance, HICON icon) {
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-void FormWindow::UnregisterWindowClass(HINSTANCE instance) {
+void Win32FormPeer::UnregisterWindowClass(HINSTANCE instance) {
     UnregisterClassW(kFormClass, instance);
 }
 
-bool FormWindow::IsFormWindow(HWND window) {
+bool Win32FormPeer::IsFormWindow(HWND window) {
     wchar_t name[32] = {};
     return window != nullptr && GetClassNameW(window, name, 32) > 0 &&
            std::wstring_view(name) == kFormClass;
 }
 
-FormWindow::FormWindow(HINSTANCE instance, HWND owner, const FormDesign& design,
-                       std::function<void()> closeRequested)
+Win32FormPeer::Win32FormPeer(HINSTANCE instance, HWND owner, const FormDesign& design,
+                             std::function<void()> closeRequested)
     : instance_(instance), centerOnScreen_(design.CenterOnScreen), nextControlId_(kFirstControlId),
       closeRequested_(std::move(closeRequested)) {
     const DWORD style = FormStyle(design);
@@ -124,7 +138,7 @@ FormWindow::FormWindow(HINSTANCE instance, HWND owner, const FormDesign& design,
     }
 }
 
-FormWindow::~FormWindow() {
+Win32FormPeer::~Win32FormPeer() {
     // No message of the window's last moments may reach this half-gone object.
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
@@ -133,26 +147,26 @@ FormWindow::~FormWindow() {
     }
 }
 
-std::unique_ptr<ControlPeer> FormWindow::CreateButton(const ControlDesign& design,
-                                                      std::function<void()> clicked) {
+std::unique_ptr<ControlPeer> Win32FormPeer::CreateButton(const ControlDesign& design,
+                                                         std::function<void()> clicked) {
     // Never BS_DEFPUSHBUTTON: the form has no default button.
     const HWND button = CreateControl(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, design);
     SetWindowLongPtrW(button, GWLP_USERDATA, GetWindowLongPtrW(button, GWLP_WNDPROC));
     SetWindowLongPtrW(button, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PlainButtonProc));
     clickHandlers_[button] = std::move(clicked);
-    return std::make_unique<Control>(*this, button);
+    return std::make_unique<ButtonPeer>(*this, button);
 }
 
-std::unique_ptr<ControlPeer> FormWindow::CreateLabel(const ControlDesign& design) {
-    return std::make_unique<Control>(
-        *this, CreateControl(L"STATIC", LabelStyle(design.Alignment), design));
+std::unique_ptr<ControlPeer> Win32FormPeer::CreateLabel(const ControlDesign& design) {
+    return std::make_unique<LabelPeer>(
+        CreateControl(L"STATIC", LabelStyle(design.Alignment), design));
 }
 
-void FormWindow::SetCaption(const std::string& caption) {
+void Win32FormPeer::SetCaption(const std::string& caption) {
     SetWindowTextW(window_, WideText(caption).c_str());
 }
 
-void FormWindow::Show() {
+void Win32FormPeer::Show() {
     if (centerOnScreen_ && !placed_) {
         CenterOnWorkArea();
     }
@@ -167,21 +181,22 @@ void FormWindow::Show() {
     UpdateWindow(window_);
 }
 
-void FormWindow::Hide() { ShowWindow(window_, SW_HIDE); }
+void Win32FormPeer::Hide() { ShowWindow(window_, SW_HIDE); }
 
-LRESULT CALLBACK FormWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Win32FormPeer::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* form =
-            static_cast<FormWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+            static_cast<Win32FormPeer*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         form->window_ = window;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     }
-    auto* form = reinterpret_cast<FormWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* form = reinterpret_cast<Win32FormPeer*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     return form != nullptr ? form->HandleMessage(message, wParam, lParam)
                            : DefWindowProcW(window, message, wParam, lParam);
 }
 
-LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Win32FormPeer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         // Enter and Escape arrive here as IDOK and IDCANCEL from no control,
@@ -220,7 +235,8 @@ LRESULT FormWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-HWND FormWindow::CreateControl(const wchar_t* className, DWORD style, const ControlDesign& design) {
+HWND Win32FormPeer::CreateControl(const wchar_t* className, DWORD style,
+                                  const ControlDesign& design) {
     style |= WS_CHILD | WS_VISIBLE;
     if (!design.Enabled) {
         style |= WS_DISABLED;
@@ -238,7 +254,7 @@ HWND FormWindow::CreateControl(const wchar_t* className, DWORD style, const Cont
     return control;
 }
 
-HFONT FormWindow::FontFor(const FontDesign& font) {
+HFONT Win32FormPeer::FontFor(const FontDesign& font) {
     const auto key = std::make_pair(font.Name, font.Height);
     const auto found = fonts_.find(key);
     if (found != fonts_.end()) {
@@ -256,7 +272,7 @@ HFONT FormWindow::FontFor(const FontDesign& font) {
     return created;
 }
 
-void FormWindow::CenterOnWorkArea() {
+void Win32FormPeer::CenterOnWorkArea() {
     RECT work{};
     if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
         work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
@@ -270,14 +286,14 @@ void FormWindow::CenterOnWorkArea() {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void FormWindow::RememberFocus() {
+void Win32FormPeer::RememberFocus() {
     const HWND focus = GetFocus();
     if (focus != nullptr && IsChild(window_, focus)) {
         lastFocus_ = focus;
     }
 }
 
-void FormWindow::RestoreFocus(bool toForm) {
+void Win32FormPeer::RestoreFocus(bool toForm) {
     HWND target = lastFocus_;
     if (target == nullptr || !IsChild(window_, target) || !IsWindowEnabled(target) ||
         !IsWindowVisible(target)) {
@@ -290,9 +306,9 @@ void FormWindow::RestoreFocus(bool toForm) {
     }
 }
 
-void FormWindow::FocusNextAfter(HWND control) {
-    const HWND next = GetNextDlgTabItem(window_, control, FALSE);
-    if (next != nullptr && next != control) {
+void Win32FormPeer::FocusNextAfter(HWND disabled) {
+    const HWND next = GetNextDlgTabItem(window_, disabled, FALSE);
+    if (next != nullptr && next != disabled) {
         lastFocus_ = next;
         SetFocus(next);
     } else {
@@ -300,3 +316,5 @@ void FormWindow::FocusNextAfter(HWND control) {
         SetFocus(window_);
     }
 }
+
+void Win32FormPeer::Forget(HWND button) { clickHandlers_.erase(button); }

@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-class FormWindow : public FormPeer {
+class Win32FormPeer : public FormPeer {
 public:
     // The window class of every form; false when Windows refuses it.
     static bool RegisterWindowClass(HINSTANCE instance, HICON icon);
@@ -24,11 +24,11 @@ public:
     static bool IsFormWindow(HWND window);
 
     // owner: the application window, so that the form has no taskbar button.
-    FormWindow(HINSTANCE instance, HWND owner, const FormDesign& design,
-               std::function<void()> closeRequested);
-    ~FormWindow() override;
-    FormWindow(const FormWindow&) = delete;
-    FormWindow& operator=(const FormWindow&) = delete;
+    Win32FormPeer(HINSTANCE instance, HWND owner, const FormDesign& design,
+                  std::function<void()> closeRequested);
+    ~Win32FormPeer() override;
+    Win32FormPeer(const Win32FormPeer&) = delete;
+    Win32FormPeer& operator=(const Win32FormPeer&) = delete;
 
     std::unique_ptr<ControlPeer> CreateButton(const ControlDesign& design,
                                               std::function<void()> clicked) override;
@@ -37,9 +37,14 @@ public:
     void Show() override;
     void Hide() override;
 
-private:
-    class Control;
+    // The button peers' part. Windows takes the focus from a window it
+    // disables and gives it to nobody, after which keys would reach no
+    // control at all; here it goes on to the next enabled button, as Tab
+    // would take it.
+    void FocusNextAfter(HWND disabled);
+    void Forget(HWND button);
 
+private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     HWND CreateControl(const wchar_t* className, DWORD style, const ControlDesign& design);
@@ -49,8 +54,6 @@ private:
     // Gives the focus back to the control that last had it, or to the first
     // enabled one; to the form itself when none can take it and toForm is set.
     void RestoreFocus(bool toForm);
-    // The focused control is being disabled: the focus goes on to the next one.
-    void FocusNextAfter(HWND control);
 
     HINSTANCE instance_;
     HWND window_ = nullptr;
