@@ -11,9 +11,10 @@
 //   sizeable one; a centred form is centred on the first screen whenever it
 //   is shown; nothing is drawn before Show;
 // - controls: Fl_Button push buttons (never a default button) and flat-box
-//   labels (left, centred, right, clipped) at their designed places, enabled
-//   and disabled; text is plain (no FLTK symbols), in the designed face where
-//   it is installed, else FLTK's sans, at the design's character height;
+//   labels (left, centred, right, from the top, clipped) at their designed
+//   places, enabled and disabled; text is plain (no FLTK symbols), in the
+//   designed face where it is installed, else FLTK's sans, at the design's
+//   character height;
 // - the keyboard: Tab and Shift+Tab move through the enabled buttons in
 //   creation order, Space clicks the focused one, Enter and Escape do
 //   nothing; the keyboard starts on the first enabled button, and a focused

@@ -27,8 +27,9 @@ public:
 };
 
 Fl_Align AlignmentOf(TextAlignment alignment) {
-    // A label that is not sized to its text shows what fits in its bounds.
-    const Fl_Align inside = FL_ALIGN_INSIDE | FL_ALIGN_CLIP;
+    // A label that is not sized to its text shows what fits in its bounds,
+    // from its top, as a Windows label does.
+    const Fl_Align inside = FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_CLIP;
     switch (alignment) {
     case TextAlignment::Left:
         return FL_ALIGN_LEFT | inside;

@@ -228,10 +228,11 @@ TEST_F(FltkDialogTest, ItsControlsAreAsDesignedAndShowTheFilesStateFromTheStart)
             EXPECT_EQ(dynamic_cast<Fl_Return_Button*>(e.control), nullptr) << "a default button";
         }
         EXPECT_EQ(dynamic_cast<Fl_Button*>(label), nullptr);
-        EXPECT_EQ(
-            label->align() & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT | FL_ALIGN_TOP | FL_ALIGN_BOTTOM), 0)
-            << "the status is not centred";
-        EXPECT_NE(label->align() & FL_ALIGN_INSIDE, 0);
+        EXPECT_EQ(label->align() & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT), 0)
+            << "the status is not centred across";
+        EXPECT_EQ(label->align() & (FL_ALIGN_TOP | FL_ALIGN_BOTTOM | FL_ALIGN_INSIDE),
+                  FL_ALIGN_TOP | FL_ALIGN_INSIDE)
+            << "the status is not drawn from the top of its box";
         ExpectState(c.installed);
         EXPECT_TRUE(close->active());
         delete Form1;
