@@ -6,10 +6,10 @@
 //   PlatformUnavailable;
 // - forms: an FLTK double-buffered window whose client area has the
 //   design's size, with a dialog frame (fixed by size_range(w, h, w, h), for
-//   which FLTK writes the fixed WM_NORMAL_HINTS, and asking through
-//   _MOTIF_WM_HINTS for a close box and no minimise or maximise box) or a
-//   sizeable one; a centred form is centred on the first screen whenever it
-//   is shown; nothing is drawn before Show;
+//   which FLTK writes the fixed WM_NORMAL_HINTS, of the dialog window type,
+//   and asking through _MOTIF_WM_HINTS for a close box and no minimise or
+//   maximise box) or a sizeable one; a centred form is centred on the first
+//   screen whenever it is shown; nothing is drawn before Show;
 // - controls: Fl_Button push buttons (never a default button) and flat-box
 //   labels (left, centred, right, from the top, clipped) at their designed
 //   places, enabled and disabled; text is plain (no FLTK symbols), in the
@@ -20,14 +20,15 @@
 //   nothing; the keyboard starts on the first enabled button, and a focused
 //   button that is disabled hands the focus on;
 // - the close box asks the layer, which decides whether the form goes;
-// - the error box: a modal window with a stop icon drawn here, the message
-//   and OK.
+// - the error box: a modal dialog window with a stop icon drawn here, the
+//   message and OK.
 #include "backend.h"
 
 #include "error_box.h"
 #include "form_peer.h"
 #include "resources.h"
 #include "text_style.h"
+#include "window_frame.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Pixmap.H>
@@ -69,6 +70,7 @@ class FltkBackend : public Backend {
 public:
     void Initialize(const std::string& applicationTitle) override {
         OpenDisplay();
+        PrepareFrameHints();
         Fl_Window::default_xclass(applicationTitle.c_str());
         const Fl_Pixmap picture(MainIconPicture());
         const Fl_RGB_Image icon(&picture);

@@ -105,6 +105,7 @@ protected:
 
 struct ErrorBoxSeen {
     std::string caption;
+    std::string windowType;
     std::string text;
     int buttons = 0;
     std::string button;
@@ -118,6 +119,8 @@ ErrorBoxSeen Look(const TestUser& user, Fl_Window& box) {
     Settle(); // drawn
     ErrorBoxSeen seen;
     seen.caption = box.label();
+    const std::vector<long> type = user.Property(box, "_NET_WM_WINDOW_TYPE");
+    seen.windowType = type.size() == 1 ? user.AtomName(type[0]) : "";
     seen.modal = Fl::modal() == &box;
     for (int i = 0; i < box.children(); ++i) {
         Fl_Widget* child = box.child(i);
@@ -194,6 +197,7 @@ TEST_F(FltkBackendTest, WhatAHandlerThrowsIsShownInTheErrorBoxAndTheFormGoesOn) 
         ASSERT_TRUE(PumpUntil([&] { return gone; }, 10.0));
 
         EXPECT_EQ(seen.caption, application->Title());
+        EXPECT_EQ(seen.windowType, "_NET_WM_WINDOW_TYPE_DIALOG");
         EXPECT_EQ(seen.text, std::string(kFailure) + ".");
         EXPECT_EQ(seen.buttons, 1);
         EXPECT_EQ(seen.button, "OK");

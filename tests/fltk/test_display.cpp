@@ -6,6 +6,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -170,6 +171,16 @@ std::vector<long> TestUser::Property(const Fl_Window& window, const char* name) 
         XFree(data);
     }
     return items;
+}
+
+std::string TestUser::AtomName(long atom) const {
+    char* name = XGetAtomName(display_, static_cast<Atom>(atom));
+    if (name == nullptr) {
+        return "";
+    }
+    std::string text = name;
+    XFree(name);
+    return text;
 }
 
 std::string TestUser::ClassName(const Fl_Window& window) const {

@@ -60,6 +60,7 @@ public:
     ScreenRect Placement(const Fl_Window& window) const; // client area, on the screen
     SizeHints NormalHints(const Fl_Window& window) const;
     std::vector<long> Property(const Fl_Window& window, const char* name) const; // 32-bit items
+    std::string AtomName(long atom) const;
     std::string ClassName(const Fl_Window& window) const; // WM_CLASS's instance name
     // The colour the screen shows at a point of a window, as 0xRRGGBB.
     unsigned long ColourAt(const Fl_Window& window, int x, int y) const;
