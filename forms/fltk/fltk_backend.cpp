@@ -4,6 +4,9 @@
 // - the program: every window has the application title as its class and
 //   the program's icon (MAINICON) as its icon; no display is
 //   PlatformUnavailable;
+// - the desktop's scale (Xft.dpi against 96 dpi, from 1 to 4): every form
+//   made and every error box shown has its design's measures and font
+//   heights times the scale, to the nearest pixel;
 // - forms: an FLTK double-buffered window whose client area has the
 //   design's size, with a dialog frame (fixed by size_range(w, h, w, h), for
 //   which FLTK writes the fixed WM_NORMAL_HINTS, of the dialog window type,
@@ -24,6 +27,7 @@
 //   message and OK.
 #include "backend.h"
 
+#include "desktop_scale.h"
 #include "error_box.h"
 #include "form_peer.h"
 #include "resources.h"
@@ -94,7 +98,8 @@ public:
     void Quit() override { quit_ = true; }
 
     void ShowErrorBox(const std::string& title, const std::string& text) override {
-        RunErrorBox(title, text, StyleOf(kMessageFont));
+        const double scale = DesktopScale();
+        RunErrorBox(title, text, StyleOf(Scaled(kMessageFont, scale)), scale);
     }
 
 private:
