@@ -3,7 +3,7 @@
 //
 // - the program: every window has the application title as its class and
 //   the program's icon (MAINICON) as its icon; no display is
-//   PlatformUnavailable;
+//   PlatformUnavailable; FLTK's gtk+ scheme;
 // - the desktop's scale (Xft.dpi against 96 dpi, from 1 to 4): every form
 //   made and every error box shown has its design's measures and font
 //   heights times the scale, to the nearest pixel;
@@ -79,6 +79,10 @@ public:
         const Fl_Pixmap picture(MainIconPicture());
         const Fl_RGB_Image icon(&picture);
         Fl_Window::default_icon(&icon); // copies it
+        // Of FLTK's own looks, the nearest to today's desktop themes: nearly
+        // flat buttons with a thin, rounded edge. A scheme changes how boxes
+        // are drawn, never their sizes or places.
+        Fl::scheme("gtk+");
         RegisterPlainTextLabel();
     }
 

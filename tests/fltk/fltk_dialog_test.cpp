@@ -248,6 +248,16 @@ TEST_F(FltkDialogTest, ItsControlsAreAsDesignedAndShowTheFilesStateFromTheStart)
             << "the status is not drawn from the top of its box";
         ExpectState(c.installed);
         EXPECT_TRUE(close->active());
+        // The buttons' corners are rounded off, as FLTK's gtk+ scheme draws
+        // them; its classic scheme draws them square.
+        const unsigned long background = user->ColourAt(*window, 2, 2);
+        for (const Fl_Button* button : {restore, install, close}) {
+            const int right = button->x() + button->w() - 1;
+            const int bottom = button->y() + button->h() - 1;
+            EXPECT_EQ(user->ColourAt(*window, button->x(), button->y()), background);
+            EXPECT_EQ(user->ColourAt(*window, right, bottom), background);
+            EXPECT_NE(user->ColourAt(*window, button->x() + button->w() / 2, bottom), background);
+        }
         delete Form1;
         Settle();
         EXPECT_EQ(user->ShownWindowTitled("Vantrel"), nullptr)
