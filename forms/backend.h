@@ -13,6 +13,8 @@
 //   Enter and Escape do nothing of their own.
 // - Callbacks (clicked, close requested) run on the interface thread; the
 //   layer catches whatever they throw.
+// - A backend may draw at the desktop's scale: every measure and font height
+//   of a design times it, the sizes above included.
 #pragma once
 
 #include <functional>

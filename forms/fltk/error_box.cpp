@@ -1,5 +1,6 @@
 #include "error_box.h"
 
+#include "desktop_scale.h"
 #include "window_frame.h"
 
 #include <FL/Fl.H>
@@ -12,18 +13,28 @@
 
 namespace {
 
-// The measures of a Windows message box, in pixels.
-constexpr int kMargin = 12;
-constexpr int kIconSize = 32;
-constexpr int kLongestLine = 360;
-constexpr int kLeastWidth = 180;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 23;
+// The measures of a Windows message box at 96 dpi, in pixels.
+struct Measures {
+    int Margin = 12;
+    int IconSize = 32;
+    int LongestLine = 360;
+    int LeastWidth = 180;
+    int ButtonWidth = 75;
+    int ButtonHeight = 23;
+};
 
-// Drawn rather than loaded, so that the box needs no picture of its own.
+Measures MeasuresAt(double scale) {
+    const Measures designed;
+    return {Scaled(designed.Margin, scale),      Scaled(designed.IconSize, scale),
+            Scaled(designed.LongestLine, scale), Scaled(designed.LeastWidth, scale),
+            Scaled(designed.ButtonWidth, scale), Scaled(designed.ButtonHeight, scale)};
+}
+
+// Drawn rather than loaded, so that the box needs no picture of its own and
+// the icon is sharp at any scale.
 class StopIcon : public Fl_Widget {
 public:
-    StopIcon(int x, int y) : Fl_Widget(x, y, kIconSize, kIconSize) {}
+    StopIcon(int x, int y, int size) : Fl_Widget(x, y, size, size) {}
 
     void draw() override {
         fl_color(fl_rgb_color(0xD0, 0x20, 0x20));
@@ -31,7 +42,7 @@ public:
         fl_color(fl_rgb_color(0x80, 0x10, 0x10));
         fl_arc(x(), y(), w(), h(), 0, 360);
         fl_color(FL_WHITE);
-        fl_line_style(FL_SOLID | FL_CAP_ROUND, 4);
+        fl_line_style(FL_SOLID | FL_CAP_ROUND, std::max(1, w() / 8));
         const int near = w() * 3 / 10;
         const int far = w() - 1 - near;
         fl_line(x() + near, y() + near, x() + far, y() + far);
@@ -62,29 +73,31 @@ void HideWindow(Fl_Widget* widget, void* /*data*/) {
 
 } // namespace
 
-void RunErrorBox(const std::string& caption, const std::string& text, const TextStyle& style) {
+void RunErrorBox(const std::string& caption, const std::string& text, const TextStyle& style,
+                 double scale) {
+    const Measures at = MeasuresAt(scale);
     NameFace(style.Face);
     fl_font(style.Face, style.Size);
-    int textWidth = kLongestLine;
+    int textWidth = at.LongestLine;
     int textHeight = 0;
     fl_measure(text.c_str(), textWidth, textHeight, 0);
 
-    const int textLeft = kMargin + kIconSize + kMargin;
-    const int contentHeight = std::max(kIconSize, textHeight);
-    const int width = std::max({textLeft + textWidth + kMargin, kLeastWidth});
-    const int buttonTop = kMargin + contentHeight + kMargin;
-    const int height = buttonTop + kButtonHeight + kMargin;
+    const int textLeft = at.Margin + at.IconSize + at.Margin;
+    const int contentHeight = std::max(at.IconSize, textHeight);
+    const int width = std::max({textLeft + textWidth + at.Margin, at.LeastWidth});
+    const int buttonTop = at.Margin + contentHeight + at.Margin;
+    const int height = buttonTop + at.ButtonHeight + at.Margin;
 
     ErrorBoxWindow box(width, height);
     box.end(); // the box owns what is added to it
     box.copy_label(caption.c_str());
-    box.add(new StopIcon(kMargin, kMargin));
-    auto* message = new Fl_Box(FL_NO_BOX, textLeft, kMargin + (contentHeight - textHeight) / 2,
+    box.add(new StopIcon(at.Margin, at.Margin, at.IconSize));
+    auto* message = new Fl_Box(FL_NO_BOX, textLeft, at.Margin + (contentHeight - textHeight) / 2,
                                textWidth, textHeight, nullptr);
     message->copy_label(text.c_str());
     message->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
-    auto* ok =
-        new Fl_Button((width - kButtonWidth) / 2, buttonTop, kButtonWidth, kButtonHeight, "OK");
+    auto* ok = new Fl_Button((width - at.ButtonWidth) / 2, buttonTop, at.ButtonWidth,
+                             at.ButtonHeight, "OK");
     ok->callback(HideWindow);
     for (Fl_Widget* control : {static_cast<Fl_Widget*>(message), static_cast<Fl_Widget*>(ok)}) {
         control->labeltype(kPlainTextLabel);

@@ -6,6 +6,8 @@
 
 #include <string>
 
-// Shows the box and returns once the user has dismissed it, by OK, Enter,
-// Space, Escape or the close box. The keyboard focus goes back to where it was.
-void RunErrorBox(const std::string& caption, const std::string& text, const TextStyle& style);
+// Shows the box, its measures at the scale given and its text in the style
+// given, and returns once the user has dismissed it, by OK, Enter, Space,
+// Escape or the close box. The keyboard focus goes back to where it was.
+void RunErrorBox(const std::string& caption, const std::string& text, const TextStyle& style,
+                 double scale);

@@ -3,29 +3,36 @@
 //
 // - the program: every window has the application title as its class and
 //   the application's icon, the XPM picture it is given, as its icon (none
-//   when it is given none); no display is PlatformUnavailable;
+//   when it is given none); no display is PlatformUnavailable; FLTK's gtk+
+//   scheme;
+// - the desktop's scale (Xft.dpi against 96 dpi, from 1 to 4): every form
+//   made and every error box shown has its design's measures and font
+//   heights times the scale, to the nearest pixel;
 // - forms: an FLTK double-buffered window whose client area has the
 //   design's size, with a dialog frame (fixed by size_range(w, h, w, h), for
-//   which FLTK writes the fixed WM_NORMAL_HINTS, and asking through
-//   _MOTIF_WM_HINTS for a close box and no minimise or maximise box) or a
-//   sizeable one; a centred form is centred on the first screen whenever it
-//   is shown; nothing is drawn before Show;
+//   which FLTK writes the fixed WM_NORMAL_HINTS, of the dialog window type,
+//   and asking through _MOTIF_WM_HINTS for a close box and no minimise or
+//   maximise box) or a sizeable one; a centred form is centred on the first
+//   screen whenever it is shown; nothing is drawn before Show;
 // - controls: Fl_Button push buttons (never a default button) and flat-box
-//   labels (left, centred, right, clipped) at their designed places, enabled
-//   and disabled; text is plain (no FLTK symbols), in the designed face where
-//   it is installed, else FLTK's sans, at the design's character height;
+//   labels (left, centred, right, from the top, clipped) at their designed
+//   places, enabled and disabled; text is plain (no FLTK symbols), in the
+//   designed face where it is installed, else FLTK's sans, at the design's
+//   character height;
 // - the keyboard: Tab and Shift+Tab move through the enabled buttons in
 //   creation order, Space clicks the focused one, Enter and Escape do
 //   nothing; the keyboard starts on the first enabled button, and a focused
 //   button that is disabled hands the focus on;
 // - the close box asks the layer, which decides whether the form goes;
-// - the error box: a modal window with a stop icon drawn here, the message
-//   and OK.
+// - the error box: a modal dialog window with a stop icon drawn here, the
+//   message and OK.
 #include "backend.h"
 
+#include "desktop_scale.h"
 #include "error_box.h"
 #include "form_peer.h"
 #include "text_style.h"
+#include "window_frame.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Pixmap.H>
@@ -67,6 +74,7 @@ class FltkBackend : public Backend {
 public:
     void Initialize(const ApplicationDesign& application) override {
         OpenDisplay();
+        PrepareFrameHints();
         Fl_Window::default_xclass(application.Title.c_str());
         if (application.Icon.Xpm != nullptr) {
             const Fl_Pixmap picture(application.Icon.Xpm);
@@ -75,6 +83,10 @@ public:
         } else {
             Fl_Window::default_icons(nullptr, 0);
         }
+        // Of FLTK's own looks, the nearest to today's desktop themes: nearly
+        // flat buttons with a thin, rounded edge. A scheme changes how boxes
+        // are drawn, never their sizes or places.
+        Fl::scheme("gtk+");
         RegisterPlainTextLabel();
     }
 
@@ -94,7 +106,8 @@ public:
     void Quit() override { quit_ = true; }
 
     void ShowErrorBox(const std::string& title, const std::string& text) override {
-        RunErrorBox(title, text, StyleOf(kMessageFont));
+        const double scale = DesktopScale();
+        RunErrorBox(title, text, StyleOf(Scaled(kMessageFont, scale)), scale);
     }
 
 private:

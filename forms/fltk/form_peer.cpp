@@ -1,5 +1,6 @@
 #include "form_peer.h"
 
+#include "desktop_scale.h"
 #include "text_style.h"
 #include "window_frame.h"
 
@@ -27,8 +28,9 @@ public:
 };
 
 Fl_Align AlignmentOf(TextAlignment alignment) {
-    // A label that is not sized to its text shows what fits in its bounds.
-    const Fl_Align inside = FL_ALIGN_INSIDE | FL_ALIGN_CLIP;
+    // A label that is not sized to its text shows what fits in its bounds,
+    // from its top, as a Windows label does.
+    const Fl_Align inside = FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_CLIP;
     switch (alignment) {
     case TextAlignment::Left:
         return FL_ALIGN_LEFT | inside;
@@ -102,15 +104,16 @@ private:
 } // namespace
 
 FltkFormPeer::FltkFormPeer(const FormDesign& design, std::function<void()> closeRequested)
-    : design_(design), closeRequested_(std::move(closeRequested)),
-      window_(std::make_unique<EnterIgnoringWindow>(design.ClientWidth, design.ClientHeight)) {
+    : scale_(DesktopScale()), design_(Scaled(design, scale_)),
+      closeRequested_(std::move(closeRequested)),
+      window_(std::make_unique<EnterIgnoringWindow>(design_.ClientWidth, design_.ClientHeight)) {
     // Controls are added to the window by hand, so it must not collect
     // whatever else is made while it is the current group.
     window_->end();
-    window_->copy_label(design.Caption.c_str());
-    if (design.DialogFrame) {
-        window_->size_range(design.ClientWidth, design.ClientHeight, design.ClientWidth,
-                            design.ClientHeight);
+    window_->copy_label(design_.Caption.c_str());
+    if (design_.DialogFrame) {
+        window_->size_range(design_.ClientWidth, design_.ClientHeight, design_.ClientWidth,
+                            design_.ClientHeight);
     } else {
         // Any size; the controls keep their place, as they would on Windows.
         window_->size_range(1, 1);
@@ -122,19 +125,21 @@ FltkFormPeer::~FltkFormPeer() = default;
 
 std::unique_ptr<ControlPeer> FltkFormPeer::CreateButton(const ControlDesign& design,
                                                         std::function<void()> clicked) {
-    auto* button = new Fl_Button(design.Left, design.Top, design.Width, design.Height);
-    Place(*button, design);
+    const ControlDesign scaled = Scaled(design, scale_);
+    auto* button = new Fl_Button(scaled.Left, scaled.Top, scaled.Width, scaled.Height);
+    Place(*button, scaled);
     buttons_.push_back(button);
     return std::make_unique<ButtonPeer>(*this, button, std::move(clicked));
 }
 
 std::unique_ptr<ControlPeer> FltkFormPeer::CreateLabel(const ControlDesign& design) {
+    const ControlDesign scaled = Scaled(design, scale_);
     // A flat box paints its own background, so a shorter caption leaves no
     // trace of a longer one.
     auto* box =
-        new Fl_Box(FL_FLAT_BOX, design.Left, design.Top, design.Width, design.Height, nullptr);
-    box->align(AlignmentOf(design.Alignment));
-    Place(*box, design);
+        new Fl_Box(FL_FLAT_BOX, scaled.Left, scaled.Top, scaled.Width, scaled.Height, nullptr);
+    box->align(AlignmentOf(scaled.Alignment));
+    Place(*box, scaled);
     return std::make_unique<LabelPeer>(box);
 }
 

@@ -1,6 +1,7 @@
 // A form as an FLTK window: a fixed-size window whose controls are FLTK
 // buttons and boxes, kept in creation order, which is the keyboard's tab
-// order.
+// order. The form and its controls are drawn at the desktop's scale as it
+// was when the form was made.
 #pragma once
 
 #include "backend.h"
@@ -38,7 +39,8 @@ private:
     static void WindowCallback(Fl_Widget* window, void* self);
     void Place(Fl_Widget& control, const ControlDesign& design);
 
-    FormDesign design_;
+    double scale_;
+    FormDesign design_; // at scale_
     std::function<void()> closeRequested_;
     std::unique_ptr<Fl_Double_Window> window_;
     std::vector<Fl_Button*> buttons_;

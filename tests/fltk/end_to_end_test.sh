@@ -109,6 +109,14 @@ expect_dialog_geometry() {
         fail "the dialog is at $left, $top, not centred"
 }
 
+# A dialog to the window manager, which then offers only move and close.
+expect_dialog_window_type() {
+    local type
+    type=$(xprop -id "$window" _NET_WM_WINDOW_TYPE)
+    [[ "$type" == "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG" ]] ||
+        fail "the dialog's window type: $type"
+}
+
 use_test_display() {
     DISPLAY=$(<"$display_file") || fail "no test display: run this through ctest"
     export DISPLAY
@@ -120,6 +128,7 @@ mouse_and_keys)
     install_host
     start_program
     expect_dialog_geometry
+    expect_dialog_window_type
     holds default || fail "starting changed the file"
 
     click_install

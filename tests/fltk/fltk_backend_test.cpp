@@ -12,6 +12,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,72 @@ public:
     void CountsClick(TObject* /*Sender*/) { ++Clicks; }
 };
 
+struct ErrorBoxSeen {
+    std::string caption;
+    std::string windowType;
+    std::string text;
+    int textSize = 0;
+    bool textFits = false;
+    int buttons = 0;
+    std::string button;
+    int buttonWidth = 0;
+    int buttonHeight = 0;
+    bool modal = false;
+    int iconSize = 0;
+    unsigned long iconCentre = 0;
+    unsigned long iconTop = 0;
+};
+
+// What the user sees of the error box, from its widgets and its pixels.
+ErrorBoxSeen Look(const TestUser& user, Fl_Window& box) {
+    Settle(); // drawn
+    ErrorBoxSeen seen;
+    seen.caption = box.label();
+    const std::vector<long> type = user.Property(box, "_NET_WM_WINDOW_TYPE");
+    seen.windowType = type.size() == 1 ? user.AtomName(type[0]) : "";
+    seen.modal = Fl::modal() == &box;
+    for (int i = 0; i < box.children(); ++i) {
+        Fl_Widget* child = box.child(i);
+        if (child == nullptr) {
+            continue;
+        }
+        if (dynamic_cast<Fl_Button*>(child) != nullptr) {
+            ++seen.buttons;
+            seen.button = child->label();
+            seen.buttonWidth = child->w();
+            seen.buttonHeight = child->h();
+        } else if (child->label() != nullptr) {
+            seen.text = child->label();
+            seen.textSize = child->labelsize();
+            // Wrapped at its box's width, the text is no taller than the
+            // box, which lies inside the window.
+            fl_font(child->labelfont(), child->labelsize());
+            int width = child->w(), height = 0;
+            fl_measure(child->label(), width, height, 0);
+            seen.textFits = width <= child->w() && height <= child->h() && child->x() > 0 &&
+                            child->y() > 0 && child->x() + child->w() < box.w() &&
+                            child->y() + child->h() < box.h();
+        } else {
+            // The icon, which has no text: its centre is on the cross, a
+            // point near its top edge on the disc.
+            seen.iconSize = child->w();
+            seen.iconCentre =
+                user.ColourAt(box, child->x() + child->w() / 2, child->y() + child->h() / 2);
+            seen.iconTop = user.ColourAt(box, child->x() + child->w() / 2, child->y() + 4);
+        }
+    }
+    return seen;
+}
+
+Fl_Widget* OkButton(Fl_Window& box) {
+    for (int i = 0; i < box.children(); ++i) {
+        if (dynamic_cast<Fl_Button*>(box.child(i)) != nullptr) {
+            return box.child(i);
+        }
+    }
+    return nullptr;
+}
+
 class FltkBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -94,55 +161,31 @@ protected:
         return window;
     }
 
+    // Clicks Fails on the form's window, and looks at the error box that
+    // comes, inside its own loop, before dismissing it; false when the box
+    // did not come and go.
+    bool SeeErrorBox(Fl_Window& window, const std::function<void(TestUser&, Fl_Window&)>& dismiss,
+                     ErrorBoxSeen& seen) {
+        bool dismissed = false;
+        bool gone = false;
+        WhenInLoop([&] {
+            Fl_Window* box = user->ShownWindowTitled(application->Title());
+            if (dismissed || box == nullptr) {
+                gone = dismissed && box == nullptr;
+                return gone;
+            }
+            seen = Look(*user, *box);
+            dismiss(*user, *box);
+            dismissed = true;
+            return false;
+        });
+        user->Click(*window.child(0));
+        return PumpUntil([&] { return gone; }, 10.0);
+    }
+
     std::unique_ptr<TApplication> application;
     std::unique_ptr<TestUser> user;
 };
-
-struct ErrorBoxSeen {
-    std::string caption;
-    std::string text;
-    int buttons = 0;
-    std::string button;
-    bool modal = false;
-    unsigned long iconCentre = 0;
-    unsigned long iconTop = 0;
-};
-
-// What the user sees of the error box, from its widgets and its pixels.
-ErrorBoxSeen Look(const TestUser& user, Fl_Window& box) {
-    Settle(); // drawn
-    ErrorBoxSeen seen;
-    seen.caption = box.label();
-    seen.modal = Fl::modal() == &box;
-    for (int i = 0; i < box.children(); ++i) {
-        Fl_Widget* child = box.child(i);
-        if (child == nullptr) {
-            continue;
-        }
-        if (dynamic_cast<Fl_Button*>(child) != nullptr) {
-            ++seen.buttons;
-            seen.button = child->label();
-        } else if (child->label() != nullptr) {
-            seen.text = child->label();
-        } else {
-            // The icon, which has no text: its centre is on the cross, a
-            // point near its top edge on the disc.
-            seen.iconCentre =
-                user.ColourAt(box, child->x() + child->w() / 2, child->y() + child->h() / 2);
-            seen.iconTop = user.ColourAt(box, child->x() + child->w() / 2, child->y() + 4);
-        }
-    }
-    return seen;
-}
-
-Fl_Widget* OkButton(Fl_Window& box) {
-    for (int i = 0; i < box.children(); ++i) {
-        if (dynamic_cast<Fl_Button*>(box.child(i)) != nullptr) {
-            return box.child(i);
-        }
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -170,25 +213,11 @@ TEST_F(FltkBackendTest, WhatAHandlerThrowsIsShownInTheErrorBoxAndTheFormGoesOn) 
     ASSERT_NE(window, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        bool dismissed = false;
-        bool gone = false;
         ErrorBoxSeen seen;
-        // Inside the box's own loop: look at it, dismiss it, and see it go.
-        WhenInLoop([&] {
-            Fl_Window* box = user->ShownWindowTitled(application->Title());
-            if (dismissed || box == nullptr) {
-                gone = dismissed && box == nullptr;
-                return gone;
-            }
-            seen = Look(*user, *box);
-            c.dismiss(*user, *box);
-            dismissed = true;
-            return false;
-        });
-        user->Click(*window->child(0));
-        ASSERT_TRUE(PumpUntil([&] { return gone; }, 10.0));
+        ASSERT_TRUE(SeeErrorBox(*window, c.dismiss, seen));
 
         EXPECT_EQ(seen.caption, application->Title());
+        EXPECT_EQ(seen.windowType, "_NET_WM_WINDOW_TYPE_DIALOG");
         EXPECT_EQ(seen.text, std::string(kFailure) + ".");
         EXPECT_EQ(seen.buttons, 1);
         EXPECT_EQ(seen.button, "OK");
@@ -202,6 +231,39 @@ TEST_F(FltkBackendTest, WhatAHandlerThrowsIsShownInTheErrorBoxAndTheFormGoesOn) 
         user->Click(*window->child(1));
         Settle();
         EXPECT_EQ(form->Clicks, clicks + 1) << "the form took no click after the box";
+    }
+}
+
+TEST_F(FltkBackendTest, TheErrorBoxHasTheDesktopsScaleAndClipsNothing) {
+    struct Case {
+        const char* dpi;
+        int textSize, iconSize, buttonWidth, buttonHeight;
+    };
+    // A Windows message box's measures (a 32-pixel icon, a 75 by 23 button)
+    // and its 11-pixel font, times the scale.
+    const Case cases[] = {
+        {"96", 11, 32, 75, 23},
+        {"144", 17, 48, 113, 35},
+        {"192", 22, 64, 150, 46},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("Xft.dpi ") + c.dpi);
+        const DesktopDpi dpi(*user, c.dpi);
+        TTestForm form(application.get());
+        Fl_Window* window = Show(form);
+        ASSERT_NE(window, nullptr);
+        ErrorBoxSeen seen;
+        ASSERT_TRUE(SeeErrorBox(
+            *window, [](TestUser& user, Fl_Window& box) { user.Click(*OkButton(box)); }, seen));
+
+        EXPECT_EQ(seen.text, std::string(kFailure) + ".");
+        EXPECT_EQ(seen.textSize, c.textSize);
+        EXPECT_TRUE(seen.textFits);
+        EXPECT_EQ(seen.iconSize, c.iconSize);
+        EXPECT_EQ(seen.iconCentre, 0xFFFFFFu) << "no white cross";
+        EXPECT_GT(seen.iconTop >> 16, 0xA0u) << "no red disc";
+        EXPECT_EQ(seen.buttonWidth, c.buttonWidth);
+        EXPECT_EQ(seen.buttonHeight, c.buttonHeight);
     }
 }
 

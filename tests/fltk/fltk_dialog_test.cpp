@@ -16,9 +16,12 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -38,6 +41,16 @@ constexpr long kMwmDecorationAll = 1, kMwmDecorationResize = 4, kMwmDecorationMi
                kMwmDecorationMaximize = 64;
 // XSizeHints flags.
 constexpr long kMinimumSize = 1L << 4, kMaximumSize = 1L << 5;
+
+// The controls' places in the dialog's layout, at 96 dpi, in the order the
+// window holds them.
+struct Place {
+    int left, top, width, height;
+};
+constexpr Place kStatusPlace{8, 72, 289, 17};
+constexpr Place kRestorePlace{8, 8, 289, 25};
+constexpr Place kInstallPlace{8, 40, 289, 25};
+constexpr Place kClosePlace{96, 96, 97, 25};
 
 class FltkDialogTest : public ::testing::Test {
 protected:
@@ -204,21 +217,21 @@ TEST_F(FltkDialogTest, ItsControlsAreAsDesignedAndShowTheFilesStateFromTheStart)
         struct Expected {
             Fl_Widget* control;
             const char* caption;
-            int left, top, width, height;
+            Place place;
         };
         const Expected controls[] = {
-            {label, c.installed ? kNewStatus : kDefaultStatus, 8, 72, 289, 17},
-            {restore, "Restore default original data for Orlestan area", 8, 8, 289, 25},
-            {install, "Install new data for Orlestan area", 8, 40, 289, 25},
-            {close, "Close", 96, 96, 97, 25},
+            {label, c.installed ? kNewStatus : kDefaultStatus, kStatusPlace},
+            {restore, "Restore default original data for Orlestan area", kRestorePlace},
+            {install, "Install new data for Orlestan area", kInstallPlace},
+            {close, "Close", kClosePlace},
         };
         for (const Expected& e : controls) {
             SCOPED_TRACE(e.caption);
             EXPECT_STREQ(e.control->label(), e.caption);
-            EXPECT_EQ(e.control->x(), e.left);
-            EXPECT_EQ(e.control->y(), e.top);
-            EXPECT_EQ(e.control->w(), e.width);
-            EXPECT_EQ(e.control->h(), e.height);
+            EXPECT_EQ(e.control->x(), e.place.left);
+            EXPECT_EQ(e.control->y(), e.place.top);
+            EXPECT_EQ(e.control->w(), e.place.width);
+            EXPECT_EQ(e.control->h(), e.place.height);
             EXPECT_EQ(e.control->labelsize(), 11);
             // Drawn by now, so the face has its font: the designed one or FLTK's sans.
             const std::string font = Fl::get_font(e.control->labelfont());
@@ -226,16 +239,118 @@ TEST_F(FltkDialogTest, ItsControlsAreAsDesignedAndShowTheFilesStateFromTheStart)
             EXPECT_EQ(dynamic_cast<Fl_Return_Button*>(e.control), nullptr) << "a default button";
         }
         EXPECT_EQ(dynamic_cast<Fl_Button*>(label), nullptr);
-        EXPECT_EQ(
-            label->align() & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT | FL_ALIGN_TOP | FL_ALIGN_BOTTOM), 0)
-            << "the status is not centred";
-        EXPECT_NE(label->align() & FL_ALIGN_INSIDE, 0);
+        EXPECT_EQ(label->align() & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT), 0)
+            << "the status is not centred across";
+        EXPECT_EQ(label->align() & (FL_ALIGN_TOP | FL_ALIGN_BOTTOM | FL_ALIGN_INSIDE),
+                  FL_ALIGN_TOP | FL_ALIGN_INSIDE)
+            << "the status is not drawn from the top of its box";
         ExpectState(c.installed);
         EXPECT_TRUE(close->active());
+        // The buttons' corners are rounded off, as FLTK's gtk+ scheme draws
+        // them; its classic scheme draws them square.
+        const unsigned long background = user->ColourAt(*window, 2, 2);
+        for (const Fl_Button* button : {restore, install, close}) {
+            const int right = button->x() + button->w() - 1;
+            const int bottom = button->y() + button->h() - 1;
+            EXPECT_EQ(user->ColourAt(*window, button->x(), button->y()), background);
+            EXPECT_EQ(user->ColourAt(*window, right, bottom), background);
+            EXPECT_NE(user->ColourAt(*window, button->x() + button->w() / 2, bottom), background);
+        }
         delete Form1;
         Settle();
         EXPECT_EQ(user->ShownWindowTitled("Vantrel"), nullptr)
             << "deleting the form left its window";
+    }
+}
+
+TEST_F(FltkDialogTest, AtTheDesktopsScaleTheWholeDialogGrowsStaysCentredAndClipsNothing) {
+    struct Case {
+        const char* dpi;
+        double scale;
+        int width, height;
+        int fontSize;
+    };
+    const Case cases[] = {
+        {"96", 1, 304, 128, 11},     // 100 %
+        {"72", 1, 304, 128, 11},     // below 100 %: never smaller than designed
+        {"120", 1.25, 380, 160, 14}, // 125 %
+        {"144", 1.5, 456, 192, 17},  // 150 %
+        {"192", 2, 608, 256, 22},    // 200 %
+    };
+    InstallTerrain(DefaultData);
+    int designedLineHeight = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("Xft.dpi ") + c.dpi);
+        const DesktopDpi dpi(*user, c.dpi);
+        OpenDialog();
+
+        const ScreenRect screen = user->Screen();
+        const ScreenRect placement = user->Placement(*window);
+        EXPECT_EQ(placement.Width, c.width);
+        EXPECT_EQ(placement.Height, c.height);
+        EXPECT_EQ(placement.Left, (screen.Width - c.width) / 2);
+        EXPECT_EQ(placement.Top, (screen.Height - c.height) / 2);
+        const SizeHints hints = user->NormalHints(*window);
+        EXPECT_EQ(hints.MinWidth, c.width);
+        EXPECT_EQ(hints.MaxHeight, c.height);
+
+        const std::pair<Fl_Widget*, Place> controls[] = {
+            {label, kStatusPlace},
+            {restore, kRestorePlace},
+            {install, kInstallPlace},
+            {close, kClosePlace},
+        };
+        for (const auto& [control, place] : controls) {
+            SCOPED_TRACE(control->label());
+            // Every edge is the designed one times the scale, to the nearest
+            // pixel, so that what lines up in the design still does.
+            EXPECT_NEAR(control->x(), place.left * c.scale, 0.5);
+            EXPECT_NEAR(control->x() + control->w(), (place.left + place.width) * c.scale, 0.5);
+            EXPECT_NEAR(control->y(), place.top * c.scale, 0.5);
+            EXPECT_NEAR(control->y() + control->h(), (place.top + place.height) * c.scale, 0.5);
+            EXPECT_EQ(control->labelsize(), c.fontSize);
+            // In the font in use, the text fits inside the control's frame.
+            fl_font(control->labelfont(), control->labelsize());
+            int textWidth = 0, textHeight = 0;
+            fl_measure(control->label(), textWidth, textHeight, 0);
+            EXPECT_LE(textWidth, control->w() - Fl::box_dw(control->box()));
+            EXPECT_LE(textHeight, control->h() - Fl::box_dh(control->box()));
+        }
+        fl_font(label->labelfont(), label->labelsize());
+        if (designedLineHeight == 0) {
+            designedLineHeight = fl_height();
+        }
+        EXPECT_NEAR(fl_height(), designedLineHeight * c.scale, 1.0) << "the font did not grow";
+
+        // The status as the screen shows it: its ink has room on every side
+        // (nothing is cut off), and less above than below, as the text is
+        // drawn from the top of the box.
+        const Picture status =
+            user->Capture(*window, {label->x(), label->y(), label->w(), label->h()});
+        ASSERT_EQ(status.Colours.size(), static_cast<std::size_t>(label->w() * label->h()));
+        const unsigned long background = status.At(0, 0);
+        int top = status.Height, bottom = -1, left = status.Width, right = -1;
+        for (int y = 0; y < status.Height; ++y) {
+            for (int x = 0; x < status.Width; ++x) {
+                if (status.At(x, y) != background) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        ASSERT_LE(top, bottom) << "the status shows no text";
+        EXPECT_GT(top, 0);
+        EXPECT_LT(bottom, status.Height - 1);
+        EXPECT_GT(left, 0);
+        EXPECT_LT(right, status.Width - 1);
+        EXPECT_LT(top, status.Height - 1 - bottom)
+            << "the status is not drawn from the top: " << top << " above, "
+            << status.Height - 1 - bottom << " below";
+
+        delete Form1;
+        Settle();
     }
 }
 

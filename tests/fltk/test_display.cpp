@@ -6,12 +6,14 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -172,6 +174,16 @@ std::vector<long> TestUser::Property(const Fl_Window& window, const char* name) 
     return items;
 }
 
+std::string TestUser::AtomName(long atom) const {
+    char* name = XGetAtomName(display_, static_cast<Atom>(atom));
+    if (name == nullptr) {
+        return "";
+    }
+    std::string text = name;
+    XFree(name);
+    return text;
+}
+
 std::string TestUser::ClassName(const Fl_Window& window) const {
     XClassHint hint{};
     std::string name;
@@ -192,6 +204,25 @@ unsigned long TestUser::ColourAt(const Fl_Window& window, int x, int y) const {
     XDestroyImage(image);
     // The test display is 24-bit TrueColor: a pixel is its colour.
     return pixel & 0xFFFFFF;
+}
+
+Picture TestUser::Capture(const Fl_Window& window, const ScreenRect& area) const {
+    Picture picture;
+    XImage* image =
+        XGetImage(display_, fl_xid(&window), area.Left, area.Top, static_cast<unsigned>(area.Width),
+                  static_cast<unsigned>(area.Height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return picture;
+    }
+    picture.Width = area.Width;
+    picture.Height = area.Height;
+    for (int y = 0; y < area.Height; ++y) {
+        for (int x = 0; x < area.Width; ++x) {
+            picture.Colours.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+        }
+    }
+    XDestroyImage(image);
+    return picture;
 }
 
 Fl_Window* TestUser::ShownWindowTitled(const std::string& title) const {
@@ -221,3 +252,44 @@ Fl_Window* TestUser::ShownWindowTitled(const std::string& title) const {
 }
 
 void TestUser::Sync() const { XSync(display_, False); }
+
+DesktopDpi::DesktopDpi(TestUser& user, const std::string& dpi) : user_(user) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long length = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(user_.display_, DefaultRootWindow(user_.display_), XA_RESOURCE_MANAGER,
+                           0, 1L << 20, False, XA_STRING, &type, &format, &length, &remaining,
+                           &data) == Success &&
+        data != nullptr) {
+        hadResources_ = true;
+        resources_.assign(reinterpret_cast<const char*>(data), length);
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    // Merged: every other resource stays, an earlier Xft.dpi goes.
+    std::istringstream lines(resources_);
+    std::string merged;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Xft.dpi:", 0) != 0) {
+            merged += line + "\n";
+        }
+    }
+    merged += "Xft.dpi:\t" + dpi + "\n";
+    Write(&merged);
+}
+
+DesktopDpi::~DesktopDpi() { Write(hadResources_ ? &resources_ : nullptr); }
+
+void DesktopDpi::Write(const std::string* resources) {
+    const Window root = DefaultRootWindow(user_.display_);
+    if (resources == nullptr) {
+        XDeleteProperty(user_.display_, root, XA_RESOURCE_MANAGER);
+    } else {
+        XChangeProperty(user_.display_, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(resources->data()),
+                        static_cast<int>(resources->size()));
+    }
+    user_.Sync();
+}

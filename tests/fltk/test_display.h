@@ -4,6 +4,7 @@
 // screen would, and who reads the windows as the window manager would.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,18 @@ struct ScreenRect {
     int Top = 0;
     int Width = 0;
     int Height = 0;
+};
+
+// The colours of a rectangle of a window, as 0xRRGGBB, row by row.
+struct Picture {
+    int Width = 0;
+    int Height = 0;
+    std::vector<unsigned long> Colours;
+
+    unsigned long At(int x, int y) const {
+        return Colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
+                       static_cast<std::size_t>(x)];
+    }
 };
 
 struct SizeHints {
@@ -60,14 +73,35 @@ public:
     ScreenRect Placement(const Fl_Window& window) const; // client area, on the screen
     SizeHints NormalHints(const Fl_Window& window) const;
     std::vector<long> Property(const Fl_Window& window, const char* name) const; // 32-bit items
+    std::string AtomName(long atom) const;
     std::string ClassName(const Fl_Window& window) const; // WM_CLASS's instance name
     // The colour the screen shows at a point of a window, as 0xRRGGBB.
     unsigned long ColourAt(const Fl_Window& window, int x, int y) const;
+    Picture Capture(const Fl_Window& window, const ScreenRect& area) const; // in the window
     // This program's window that the screen shows under that title, if any.
     Fl_Window* ShownWindowTitled(const std::string& title) const;
 
 private:
+    friend class DesktopDpi;
     void Sync() const;
 
     _XDisplay* display_;
+};
+
+// The desktop's Xft.dpi resource set on the test display, as xrdb -merge
+// sets it, for as long as this lives; then the resources are as they were,
+// so that other tests see the display at 96 dpi.
+class DesktopDpi {
+public:
+    DesktopDpi(TestUser& user, const std::string& dpi);
+    ~DesktopDpi();
+    DesktopDpi(const DesktopDpi&) = delete;
+    DesktopDpi& operator=(const DesktopDpi&) = delete;
+
+private:
+    void Write(const std::string* resources); // nullptr: none at all
+
+    TestUser& user_;
+    bool hadResources_ = false;
+    std::string resources_;
 };
