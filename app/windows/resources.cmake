@@ -36,5 +36,6 @@ set_source_files_properties(${resources} PROPERTIES
     OBJECT_DEPENDS "${VANTREL_ICON_FILE};${VANTREL_MANIFEST_FILE}")
 target_sources(vantrel PRIVATE ${resources})
 
-# For tests that need the program's icon in programs of their own.
+# For tests that need the program's icon and manifest in programs of their own.
 set_property(TARGET vantrel PROPERTY VANTREL_ICON_FILE ${VANTREL_ICON_FILE})
+set_property(TARGET vantrel PROPERTY VANTREL_MANIFEST_FILE ${VANTREL_MANIFEST_FILE})

@@ -186,6 +186,19 @@ TEST(ProgramResources, VantrelExeCarriesMainIconItsVersionAndItsManifest) {
     const std::string text(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
                            SizeofResource(module, manifest));
     EXPECT_NE(text.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos) << text;
+    const std::size_t begin = text.find("<dependentAssembly>");
+    ASSERT_NE(begin, std::string::npos) << "the manifest names no assembly: " << text;
+    const std::string dependency =
+        text.substr(begin, text.find("</dependentAssembly>", begin) - begin);
+    for (const char* attribute :
+         {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"",
+          "publicKeyToken=\"6595b64144ccf1df\"", "type=\"win32\""}) {
+        EXPECT_NE(dependency.find(attribute), std::string::npos)
+            << "no Common Controls 6 dependency with " << attribute << " in " << text;
+    }
+    EXPECT_TRUE(dependency.find("processorArchitecture=\"*\"") != std::string::npos ||
+                dependency.find("processorArchitecture=\"x86\"") != std::string::npos)
+        << dependency;
     FreeLibrary(module);
 
     DWORD ignored = 0;
