@@ -1,7 +1,8 @@
 // The program's resources as Windows reads them: icon files of our converter
 // load as icons holding every pixel of their picture, transparent ones
 // included, and Vantrel.exe carries MAINICON made of main_icon.xpm, the
-// project's version and its manifest.
+// project's version, the licence's copyright and its manifest: asInvoker and
+// Common Controls 6.
 #include "icon_file.h"
 
 #include "main_icon.xpm"
@@ -217,4 +218,11 @@ TEST(ProgramResources, VantrelExeCarriesMainIconItsVersionAndItsManifest) {
     ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040904B0\\FileVersion",
                                reinterpret_cast<void**>(&fileVersion), &length));
     EXPECT_EQ(std::wstring(fileVersion), std::filesystem::path(VANTREL_VERSION).wstring());
+    wchar_t* copyright = nullptr;
+    ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040904B0\\LegalCopyright",
+                               reinterpret_cast<void**>(&copyright), &length));
+    const std::wstring holder = copyright;
+    EXPECT_EQ(holder.rfind(L"Copyright ", 0), 0u) << std::filesystem::path(holder).string();
+    EXPECT_NE(holder.find(L" the Vantrel authors"), std::wstring::npos)
+        << std::filesystem::path(holder).string();
 }
