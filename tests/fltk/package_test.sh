@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Linux release archive as a user gets it: unpacked into a fresh folder,
 # holding the program and its guide, the program needing neither FLTK nor a
-# C++ runtime from the system, and doing a full switch where it is put.
+# C++ runtime from the system nor a glibc newer than 2.34, and doing a full
+# switch where it is put.
 #
 # package_test.sh ARCHIVE VERSION END_TO_END_TEST MAKE_TERRAIN TERRAIN_CHECK REQUEST_CLOSE DISPLAY_FILE
 set -euo pipefail
@@ -28,5 +29,12 @@ if grep -E 'libfltk|libstdc\+\+|not found' <<<"$libraries"; then
     fail "the program needs libraries a plain desktop may not have"
 fi
 grep -q 'libX11' <<<"$libraries" || fail "the program does not use the system's X11 libraries"
+
+# glibc 2.34 (Debian 12, Ubuntu 22.04, RHEL 9) is the oldest it may need.
+versions=$(objdump -T "$folder/vantrel" | grep -oE 'GLIBC_[0-9][0-9.]*' | sort -u -V) ||
+    fail "objdump finds no glibc symbol in the program"
+too_new=$(awk -F'[_.]' '$2 > 2 || ($2 == 2 && $3 > 34)' <<<"$versions")
+[[ -z "$too_new" ]] || fail "the program needs glibc symbols newer than 2.34: $(
+    objdump -T "$folder/vantrel" | grep -F -w -f <(echo "$too_new") | awk '{ print $NF, $(NF-1) }' | tr '\n' ' ')"
 
 "$end_to_end" mouse_and_keys "$folder/vantrel" "$@"
