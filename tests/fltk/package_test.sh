@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The Linux release archive as a user gets it: unpacked into a fresh folder,
 # holding the program and its guide, the program needing neither FLTK nor a
-# C++ runtime from the system nor a glibc newer than 2.34, and doing a full
-# switch where it is put.
+# C++ standard library from the system nor a glibc newer than 2.34, only the
+# shared libraries the guide names, and doing a full switch where it is put.
 #
 # package_test.sh ARCHIVE VERSION END_TO_END_TEST MAKE_TERRAIN TERRAIN_CHECK REQUEST_CLOSE DISPLAY_FILE
 set -euo pipefail
 
 archive=$1 version=$2 end_to_end=$3
 shift 3
+tests=$(cd "$(dirname "$0")/.." && pwd)
+source "$tests/archive_checks.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -23,6 +25,7 @@ folder="$work/vantrel-$version"
     fail "the archive holds $(cd "$work" && find . -mindepth 1 | sort | tr '\n' ' ')"
 head -n 1 "$folder/USER-GUIDE.txt" | grep -qx "Vantrel $version" || fail "the guide is not of version $version"
 grep -q "Copy the program (vantrel)" "$folder/USER-GUIDE.txt" || fail "the guide does not name the program"
+expect_guide "$folder/USER-GUIDE.txt" "terrains/qtv7eur.lcf" '\'
 
 libraries=$(ldd "$folder/vantrel") || fail "ldd cannot read the program"
 if grep -E 'libfltk|libstdc\+\+|not found' <<<"$libraries"; then
@@ -36,5 +39,9 @@ versions=$(objdump -T "$folder/vantrel" | grep -oE 'GLIBC_[0-9][0-9.]*' | sort -
 too_new=$(awk -F'[_.]' '$2 > 2 || ($2 == 2 && $3 > 34)' <<<"$versions")
 [[ -z "$too_new" ]] || fail "the program needs glibc symbols newer than 2.34: $(
     objdump -T "$folder/vantrel" | grep -F -w -f <(echo "$too_new") | awk '{ print $NF, $(NF-1) }' | tr '\n' ' ')"
+
+for needed in $(objdump -p "$folder/vantrel" | awk '$1 == "NEEDED" { print $2 }'); do
+    grep -qw "$needed" "$folder/USER-GUIDE.txt" || fail "the guide does not name $needed, which the program uses"
+done
 
 "$end_to_end" mouse_and_keys "$folder/vantrel" "$@"

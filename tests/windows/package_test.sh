@@ -8,6 +8,8 @@ set -euo pipefail
 
 archive=$1 version=$2 dialog_test=$3
 shift 3
+tests=$(cd "$(dirname "$0")/.." && pwd)
+source "$tests/archive_checks.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -23,5 +25,6 @@ folder="$work/vantrel-$version"
 [[ "$(head -n 1 "$folder/USER-GUIDE.txt")" == "Vantrel $version"$'\r' ]] ||
     fail "the guide is not of version $version, or has no Windows line ends"
 grep -q "Copy the program (Vantrel.exe)" "$folder/USER-GUIDE.txt" || fail "the guide does not name the program"
+expect_guide "$folder/USER-GUIDE.txt" 'terrains\qtv7eur.lcf' /
 
 "$dialog_test" mouse "$folder/Vantrel.exe" "$@"
