@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Linux release archive as a user gets it: unpacked into a fresh folder,
-# holding the program and its guide, the program needing neither FLTK nor a
-# C++ standard library from the system nor a glibc newer than 2.34, only the
-# shared libraries the guide names, and doing a full switch where it is put.
+# holding the program, its guide, the licence and the notices of FLTK and the
+# GCC runtime it contains, packed so that every build of a commit gives the
+# same bytes; the program needing neither FLTK nor a C++ standard library
+# from the system nor a glibc newer than 2.34, only the shared libraries the
+# guide names, and doing a full switch where it is put.
 #
 # package_test.sh ARCHIVE VERSION END_TO_END_TEST MAKE_TERRAIN TERRAIN_CHECK REQUEST_CLOSE DISPLAY_FILE
 set -euo pipefail
@@ -21,11 +23,17 @@ fail() {
 
 tar -xzf "$archive" -C "$work"
 folder="$work/vantrel-$version"
-[[ "$(cd "$folder" && ls | sort | tr '\n' ' ')" == "USER-GUIDE.txt vantrel " ]] ||
+[[ "$(cd "$folder" && ls | sort | tr '\n' ' ')" == "LICENSE THIRD-PARTY-NOTICES.txt USER-GUIDE.txt vantrel " ]] ||
     fail "the archive holds $(cd "$work" && find . -mindepth 1 | sort | tr '\n' ' ')"
+expect_reproducible_entries "$(tar -tvzf "$archive" --numeric-owner --full-time | awk '{ print $1, $2, $4 "T" $5, $6 }')"
+
 head -n 1 "$folder/USER-GUIDE.txt" | grep -qx "Vantrel $version" || fail "the guide is not of version $version"
 grep -q "Copy the program (vantrel)" "$folder/USER-GUIDE.txt" || fail "the guide does not name the program"
 expect_guide "$folder/USER-GUIDE.txt" "terrains/qtv7eur.lcf" '\'
+expect_same_text "$folder/LICENSE" "$tests/../LICENSE"
+expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "1. FLTK 1.3, the window toolkit" libfltk1.3-dev
+expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "2. The GCC runtime libraries (libstdc++, libgcc)" \
+    libstdc++-12-dev libgcc-12-dev
 
 libraries=$(ldd "$folder/vantrel") || fail "ldd cannot read the program"
 if grep -E 'libfltk|libstdc\+\+|not found' <<<"$libraries"; then
