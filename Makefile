@@ -9,7 +9,7 @@ CONFIGURE_LINUX := $(CONFIGURE) -S . -B build/linux
 CONFIGURE_WIN32 := $(CONFIGURE) -S . -B build/win32 -DVANTREL_CORE_ONLY=OFF \
 	-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake
 
-.PHONY: all deps linux sanitize win32 run test bench package clean
+.PHONY: all deps linux sanitize win32 run test bench package reproduce clean
 
 all: linux
 
@@ -56,11 +56,39 @@ bench: linux
 	WIN32_ARCHIVE=$(wildcard $(CURDIR)/build/win32/packaging/vantrel-*-win32.zip) \
 		bench/run.sh build/linux build/bench
 
-# The release archives of both platforms, in dist/.
-package: linux win32
-	mkdir -p dist
-	cp build/linux/packaging/vantrel-*-linux-x86_64.tar.gz build/win32/packaging/vantrel-*-win32.zip dist/
-	@ls -l dist
+# The release archives of both platforms and their checksums, in dist/.
+# They are packed afresh, so that they carry the time of the last commit.
+package: deps
+	@rm -rf dist build/linux/packaging/vantrel-* build/win32/packaging/vantrel-*
+	@$(CONFIGURE_LINUX) -DVANTREL_TESTS=ON
+	@$(CONFIGURE_WIN32)
+	@cmake --build build/linux -j $(JOBS) --target release_archive
+	@cmake --build build/win32 -j $(JOBS) --target release_archive
+	@mkdir -p dist
+	@cp build/linux/packaging/vantrel-*-linux-x86_64.tar.gz build/win32/packaging/vantrel-*-win32.zip dist/
+	@cd dist && sha256sum vantrel-* >SHA256SUMS && cat SHA256SUMS
+
+# Proof that the release archives are reproducible: the last commit cloned
+# into two folders and packed in each, one after the other, the second under
+# another umask and time zone; the archives must be the same, byte for byte.
+REPRODUCE := build/reproduce
+FIRST := $(REPRODUCE)/first/vantrel
+SECOND := $(REPRODUCE)/second/in/another/folder
+reproduce: deps
+	@rm -rf $(REPRODUCE) && mkdir -p $(REPRODUCE) && date +%s >$(REPRODUCE)/started
+	@git clone -q $(CURDIR) $(FIRST) && git -C $(FIRST) checkout -q --detach $$(git rev-parse HEAD)
+	@$(MAKE) -C $(FIRST) package >/dev/null
+	@umask 0002 && git clone -q $(CURDIR) $(SECOND) && \
+		git -C $(SECOND) checkout -q --detach $$(git rev-parse HEAD) && \
+		TZ=XST-14 $(MAKE) -C $(SECOND) package >/dev/null
+	@for file in $$(ls $(FIRST)/dist) $$(ls $(SECOND)/dist); do \
+		cmp $(FIRST)/dist/$$file $(SECOND)/dist/$$file || \
+			{ echo "reproduce: the clones packed different $$file" >&2; exit 1; }; \
+	done
+	@cd $(FIRST)/dist && sha256sum --check --quiet SHA256SUMS
+	@echo "reproduce: two clones of $$(git rev-parse --short HEAD) packed the same archives" \
+		"in $$(($$(date +%s) - $$(cat $(REPRODUCE)/started))) s:"
+	@cat $(FIRST)/dist/SHA256SUMS
 
 clean:
 	rm -rf build dist
