@@ -1,27 +1,33 @@
 # The two commands of the README, and the steps they are made of.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Neither make's "Entering directory" lines nor CMake's account of what it
+# found: only what is built, warnings and errors.
+MAKEFLAGS += --no-print-directory
+CONFIGURE := cmake --log-level=WARNING $(CMAKE_FLAGS)
+CONFIGURE_LINUX := $(CONFIGURE) -S . -B build/linux
+CONFIGURE_WIN32 := $(CONFIGURE) -S . -B build/win32 -DVANTREL_CORE_ONLY=OFF \
+	-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake
 
-.PHONY: all deps linux sanitize win32 run test bench package clean
+.PHONY: all deps linux sanitize win32 run test bench package reproduce clean
 
 all: linux
 
 deps:
-	@tools/install-deps.sh
+	@tools/install-deps.sh test
 
 linux: deps
-	cmake -S . -B build/linux $(CMAKE_FLAGS)
+	$(CONFIGURE_LINUX) -DVANTREL_TESTS=ON
 	cmake --build build/linux -j $(JOBS)
 
 # The patch core and its tests under AddressSanitizer and UBSan.
 sanitize: deps
-	cmake -S . -B build/sanitize $(CMAKE_FLAGS) -DVANTREL_CORE_ONLY=ON -DVANTREL_SANITIZE=ON
+	$(CONFIGURE) -S . -B build/sanitize -DVANTREL_CORE_ONLY=ON -DVANTREL_SANITIZE=ON
 	cmake --build build/sanitize -j $(JOBS)
 
 # Vantrel.exe and every test for 32-bit Windows, statically linked.
 win32: deps
-	cmake -S . -B build/win32 $(CMAKE_FLAGS) -DVANTREL_CORE_ONLY=OFF \
-		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake
+	$(CONFIGURE_WIN32)
 	cmake --build build/win32 -j $(JOBS)
 
 # The Windows tests run under Wine, in the prefix build/wine-prefix.
@@ -31,9 +37,15 @@ test: linux sanitize win32
 	tools/wine-session.sh ctest --test-dir build/win32 --output-on-failure -j $(JOBS)
 
 # A demo installation: the program beside a generated terrain file, which is
-# kept from run to run so that the switch stays where the user left it.
+# kept from run to run so that the switch stays where the user left it. Only
+# what the Linux program needs is installed, and only the program and the
+# terrain file's maker are built; a first build leaves the tests out, and a
+# build that has them keeps them.
 DEMO := build/demo
-run: linux
+run:
+	@tools/install-deps.sh run
+	@[ -f build/linux/CMakeCache.txt ] || $(CONFIGURE_LINUX) -DVANTREL_TESTS=OFF
+	@cmake --build build/linux -j $(JOBS) --target vantrel make_terrain
 	@mkdir -p $(DEMO)
 	@cp -f build/linux/vantrel $(DEMO)/vantrel
 	@[ -f $(DEMO)/terrains/qtv7eur.lcf ] || build/linux/tools/make_terrain $(DEMO)/terrains/qtv7eur.lcf
@@ -44,11 +56,39 @@ bench: linux
 	WIN32_ARCHIVE=$(wildcard $(CURDIR)/build/win32/packaging/vantrel-*-win32.zip) \
 		bench/run.sh build/linux build/bench
 
-# The release archives of both platforms, in dist/.
-package: linux win32
-	mkdir -p dist
-	cp build/linux/packaging/vantrel-*-linux-x86_64.tar.gz build/win32/packaging/vantrel-*-win32.zip dist/
-	@ls -l dist
+# The release archives of both platforms and their checksums, in dist/.
+# They are packed afresh, so that they carry the time of the last commit.
+package: deps
+	@rm -rf dist build/linux/packaging/vantrel-* build/win32/packaging/vantrel-*
+	@$(CONFIGURE_LINUX) -DVANTREL_TESTS=ON
+	@$(CONFIGURE_WIN32)
+	@cmake --build build/linux -j $(JOBS) --target release_archive
+	@cmake --build build/win32 -j $(JOBS) --target release_archive
+	@mkdir -p dist
+	@cp build/linux/packaging/vantrel-*-linux-x86_64.tar.gz build/win32/packaging/vantrel-*-win32.zip dist/
+	@cd dist && sha256sum vantrel-* >SHA256SUMS && cat SHA256SUMS
+
+# Proof that the release archives are reproducible: the last commit cloned
+# into two folders and packed in each, one after the other, the second under
+# another umask and time zone; the archives must be the same, byte for byte.
+REPRODUCE := build/reproduce
+FIRST := $(REPRODUCE)/first/vantrel
+SECOND := $(REPRODUCE)/second/in/another/folder
+reproduce: deps
+	@rm -rf $(REPRODUCE) && mkdir -p $(REPRODUCE) && date +%s >$(REPRODUCE)/started
+	@git clone -q $(CURDIR) $(FIRST) && git -C $(FIRST) checkout -q --detach $$(git rev-parse HEAD)
+	@$(MAKE) -C $(FIRST) package >/dev/null
+	@umask 0002 && git clone -q $(CURDIR) $(SECOND) && \
+		git -C $(SECOND) checkout -q --detach $$(git rev-parse HEAD) && \
+		TZ=XST-14 $(MAKE) -C $(SECOND) package >/dev/null
+	@for file in $$(ls $(FIRST)/dist) $$(ls $(SECOND)/dist); do \
+		cmp $(FIRST)/dist/$$file $(SECOND)/dist/$$file || \
+			{ echo "reproduce: the clones packed different $$file" >&2; exit 1; }; \
+	done
+	@cd $(FIRST)/dist && sha256sum --check --quiet SHA256SUMS
+	@echo "reproduce: two clones of $$(git rev-parse --short HEAD) packed the same archives" \
+		"in $$(($$(date +%s) - $$(cat $(REPRODUCE)/started))) s:"
+	@cat $(FIRST)/dist/SHA256SUMS
 
 clean:
 	rm -rf build dist

@@ -20,6 +20,15 @@ target_link_libraries(fltk_static INTERFACE
     ${FLTK_STATIC_LIBRARY}
     X11::Xrender X11::Xcursor X11::Xfixes X11::Xext X11::Xft X11::Xinerama
     Fontconfig::Fontconfig X11::X11 Threads::Threads ${CMAKE_DL_LIBS} m)
-# The C++ runtime goes in too: a program that needs no particular version of
-# it runs on older desktops as well, and loads only the parts it uses.
-target_link_options(fltk_static INTERFACE -static-libstdc++ -static-libgcc)
+# The C++ standard library goes in too: a program that needs no particular
+# version of it runs on older desktops as well. What it takes from glibc
+# decides the oldest desktop it starts on (glibc 2.34), so two pieces of the
+# compiler's runtime that need newer symbols stay out:
+# - the unwinder of the static libgcc_eh looks frames up with
+#   _dl_find_object (glibc 2.35); the shared libgcc_s, which glibc itself
+#   loads to cancel threads and so every glibc desktop has, is built for the
+#   glibc beside it;
+# - std::random_device (arc4random, glibc 2.36) comes in with the string
+#   code every exception uses; the program never calls it, and dropping
+#   unused sections drops it.
+target_link_options(fltk_static INTERFACE -static-libstdc++ -Wl,--gc-sections)

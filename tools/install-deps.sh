@@ -1,18 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, and only the
-# ones that are missing, so that it is cheap to run before every build.
+# install-deps.sh [run|test]: installs the Debian packages that a purpose
+# needs, and only the ones that are missing, so that it is cheap to run
+# before every build. "run" is what building the Linux program takes;
+# "test" (the default) adds the tests, the benchmarks, the release archives
+# and the Windows cross build with Wine to run it (about 1 GB more).
 set -euo pipefail
 
-packages=(
+purpose=${1:-test}
+run_packages=(
     cmake make g++ pkg-config
+    libfltk1.3-dev fonts-dejavu-core
+    libx11-dev libxcursor-dev libxinerama-dev libxft-dev libxrender-dev libxfixes-dev libxext-dev
+    libfontconfig-dev
+)
+test_packages=(
     libgtest-dev googletest libbenchmark-dev
-    libfltk1.3-dev xvfb xdotool x11-utils
-    libx11-dev libxtst-dev fonts-dejavu-core
-    libxcursor-dev libxinerama-dev libxft-dev libxrender-dev libxfixes-dev libxext-dev
-    libfontconfig-dev zip strace
+    xvfb xdotool x11-utils libxtst-dev zip unzip git strace
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     wine wine32:i386
 )
+case $purpose in
+run) packages=("${run_packages[@]}") ;;
+test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: install-deps.sh [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -32,7 +46,7 @@ fi
 
 echo "install-deps: installing ${missing[*]}"
 # wine32 is an i386 package.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${as_root[@]}" dpkg --add-architecture i386
 fi
 "${as_root[@]}" apt-get update -qq

@@ -27,6 +27,9 @@ add_custom_command(OUTPUT ${VANTREL_ICON_FILE}
 set(VANTREL_FILE_VERSION
     ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0)
 string(REPLACE "." "," VANTREL_FILE_VERSION_COMMAS ${VANTREL_FILE_VERSION})
+# The copyright line of the licence, the one place that names the holder.
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE VANTREL_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 set(VANTREL_MANIFEST_FILE ${CMAKE_CURRENT_BINARY_DIR}/vantrel.manifest)
 configure_file(windows/vantrel.manifest.in ${VANTREL_MANIFEST_FILE} @ONLY)
 configure_file(windows/vantrel.rc.in ${CMAKE_CURRENT_BINARY_DIR}/vantrel.rc @ONLY)
@@ -36,5 +39,6 @@ set_source_files_properties(${resources} PROPERTIES
     OBJECT_DEPENDS "${VANTREL_ICON_FILE};${VANTREL_MANIFEST_FILE}")
 target_sources(vantrel PRIVATE ${resources})
 
-# For tests that need the program's icon in programs of their own.
+# For tests that need the program's icon and manifest in programs of their own.
 set_property(TARGET vantrel PROPERTY VANTREL_ICON_FILE ${VANTREL_ICON_FILE})
+set_property(TARGET vantrel PROPERTY VANTREL_MANIFEST_FILE ${VANTREL_MANIFEST_FILE})

@@ -1,7 +1,8 @@
 // The program's resources as Windows reads them: icon files of our converter
 // load as icons holding every pixel of their picture, transparent ones
 // included, and Vantrel.exe carries MAINICON made of main_icon.xpm, the
-// project's version and its manifest.
+// project's version, the licence's copyright and its manifest: asInvoker and
+// Common Controls 6.
 #include "icon_file.h"
 
 #include "main_icon.xpm"
@@ -186,6 +187,19 @@ TEST(ProgramResources, VantrelExeCarriesMainIconItsVersionAndItsManifest) {
     const std::string text(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
                            SizeofResource(module, manifest));
     EXPECT_NE(text.find("<requestedExecutionLevel level=\"asInvoker\""), std::string::npos) << text;
+    const std::size_t begin = text.find("<dependentAssembly>");
+    ASSERT_NE(begin, std::string::npos) << "the manifest names no assembly: " << text;
+    const std::string dependency =
+        text.substr(begin, text.find("</dependentAssembly>", begin) - begin);
+    for (const char* attribute :
+         {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"",
+          "publicKeyToken=\"6595b64144ccf1df\"", "type=\"win32\""}) {
+        EXPECT_NE(dependency.find(attribute), std::string::npos)
+            << "no Common Controls 6 dependency with " << attribute << " in " << text;
+    }
+    EXPECT_TRUE(dependency.find("processorArchitecture=\"*\"") != std::string::npos ||
+                dependency.find("processorArchitecture=\"x86\"") != std::string::npos)
+        << dependency;
     FreeLibrary(module);
 
     DWORD ignored = 0;
@@ -204,4 +218,11 @@ TEST(ProgramResources, VantrelExeCarriesMainIconItsVersionAndItsManifest) {
     ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040904B0\\FileVersion",
                                reinterpret_cast<void**>(&fileVersion), &length));
     EXPECT_EQ(std::wstring(fileVersion), std::filesystem::path(VANTREL_VERSION).wstring());
+    wchar_t* copyright = nullptr;
+    ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040904B0\\LegalCopyright",
+                               reinterpret_cast<void**>(&copyright), &length));
+    const std::wstring holder = copyright;
+    EXPECT_EQ(holder.rfind(L"Copyright ", 0), 0u) << std::filesystem::path(holder).string();
+    EXPECT_NE(holder.find(L" the Vantrel authors"), std::wstring::npos)
+        << std::filesystem::path(holder).string();
 }

@@ -10,6 +10,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <iterator>
 #include <memory>
 #include <string>
@@ -298,6 +300,19 @@ TEST_F(Win32BackendTest, ControlsSitAtTheirPlacesInTheFontAndInCreationOrder) {
         EXPECT_EQ(font.lfHeight, -11);
         EXPECT_EQ(font.lfCharSet, DEFAULT_CHARSET);
     }
+}
+
+// Only the Common Controls 6 button knows its ideal size: the one Windows
+// draws in the system's theme, which the program's manifest asks for.
+TEST_F(Win32BackendTest, ButtonsAreThemedOnesOfCommonControls6) {
+    auto form = MakeForm(Dialog("Themed"));
+    auto button = form->CreateButton(Control("Button", 8, 8, 289, 25), [] {});
+    const std::vector<HWND> children = ChildrenInZOrder(window);
+    ASSERT_EQ(children.size(), 1u);
+    SIZE ideal{};
+    EXPECT_TRUE(SendMessageW(children[0], BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)))
+        << "a button as Windows 95 drew it";
+    EXPECT_GT(ideal.cx, 0);
 }
 
 TEST_F(Win32BackendTest, CaptionsAndEnabledStatesFollowTheirPeers) {
