@@ -45,8 +45,11 @@ TEST(ProgramDirOf, KeepsEverythingUpToTheLastDelimiter) {
         {"\\\\server\\share\\Vantrel.exe", "\\:", "\\\\server\\share\\"},
         {"Vantrel.exe", "\\:", ""},
         // UTF-8 multibyte letters never contain a delimiter byte.
-        {"C:\\\xC5\x81\xC3\xB3" "d\xC5\xBA \xE8\xA1\xA8\\Vantrel.exe", "\\:",
-         "C:\\\xC5\x81\xC3\xB3" "d\xC5\xBA \xE8\xA1\xA8\\"},
+        {"C:\\\xC5\x81\xC3\xB3"
+         "d\xC5\xBA \xE8\xA1\xA8\\Vantrel.exe",
+         "\\:",
+         "C:\\\xC5\x81\xC3\xB3"
+         "d\xC5\xBA \xE8\xA1\xA8\\"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ProgramDirOf(c.name, c.delimiters), c.dir) << c.name;
@@ -58,8 +61,8 @@ TEST(ResolveTargetPath, PutsTheTerrainFileBelowTheProgramFolder) {
     // Without its trailing delimiter, which the Windows C runtime refuses in a folder name.
     EXPECT_TRUE(
         fs::equivalent(PathFromUtf8(location.ProgramDir).parent_path(), VANTREL_TEST_PROGRAM_DIR));
-    EXPECT_EQ(location.TargetPath, location.ProgramDir + "terrains" + os::DirectorySeparator() +
-                                       "qtv7eur.lcf");
+    EXPECT_EQ(location.TargetPath,
+              location.ProgramDir + "terrains" + os::DirectorySeparator() + "qtv7eur.lcf");
 }
 
 TEST_F(TargetFileTest, SwitchChangesExactlyTheTableBytesAndBackRestoresTheFile) {

@@ -9,7 +9,8 @@ namespace fs = std::filesystem;
 
 TEST(ResolveElsewhere, FindsTheProgramsOwnFolderFromAnotherWorkingDirectory) {
     TempFolder folder;
-    const fs::path programDir = folder.Path() / "Host install \xC5\x81\xC3\xB3" "d\xC5\xBA";
+    const fs::path programDir = folder.Path() / "Host install \xC5\x81\xC3\xB3"
+                                                "d\xC5\xBA";
     fs::create_directories(programDir);
     const fs::path program = programDir / "print_target_path";
     fs::copy_file(VANTREL_PRINT_TARGET_PATH, program);
