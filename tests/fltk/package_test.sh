@@ -18,7 +18,7 @@ fail() {
 
 tar -xzf "$archive" -C "$work"
 folder="$work/vantrel-$version"
-[[ "$(cd "$folder" && ls | sort | tr '\n' ' ')" == "USER-GUIDE.txt vantrel " ]] ||
+[[ "$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' ')" == "USER-GUIDE.txt vantrel " ]] ||
     fail "the archive holds $(cd "$work" && find . -mindepth 1 | sort | tr '\n' ' ')"
 head -n 1 "$folder/USER-GUIDE.txt" | grep -qx "Vantrel $version" || fail "the guide is not of version $version"
 grep -q "Copy the program (vantrel)" "$folder/USER-GUIDE.txt" || fail "the guide does not name the program"

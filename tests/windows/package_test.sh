@@ -18,7 +18,7 @@ fail() {
 
 (cd "$work" && cmake -E tar xf "$archive")
 folder="$work/vantrel-$version"
-[[ "$(cd "$folder" 2>/dev/null && ls | sort | tr '\n' ' ')" == "USER-GUIDE.txt Vantrel.exe " ]] ||
+[[ "$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' 2>/dev/null | sort | tr '\n' ' ')" == "USER-GUIDE.txt Vantrel.exe " ]] ||
     fail "the archive holds $(cd "$work" && find . -mindepth 1 | sort | tr '\n' ' ')"
 [[ "$(head -n 1 "$folder/USER-GUIDE.txt")" == "Vantrel $version"$'\r' ]] ||
     fail "the guide is not of version $version, or has no Windows line ends"
