@@ -12,6 +12,7 @@ packages=(
     libfontconfig-dev zip
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     wine wine32:i386
+    clang-format clang-tidy shellcheck
 )
 
 missing=()
