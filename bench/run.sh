@@ -9,7 +9,9 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$build/bench/switch_bench" "$work/switch.md" --benchmark_color=false
+# The switch benchmark makes its terrain file in the temporary folder: this
+# run's own.
+TMPDIR=$work "$build/bench/switch_bench" "$work/switch.md" --benchmark_color=false
 
 # The program, beside a terrain file, as a user installs it.
 mkdir -p "$work/host"
