@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
 # run.sh BUILD OUT: every benchmark against its floor, in one run, written as
-# one table to OUT/results.md. Start-up is measured on a private virtual X
-# display (tools/with-xvfb.sh).
+# one table to OUT/results.md, each ratio beside its goal. Fails when a ratio
+# is over its goal, after writing the table, which says which. Start-up is
+# measured on a private virtual X display (tools/with-xvfb.sh).
 set -euo pipefail
+
+# The goals: the most each figure may be, as a ratio to its floor. Each
+# benchmark's row is matched by the start of its name; every row with a ratio
+# must have a goal, and every goal its row.
+goals=(
+    "A switch|1.50"
+    "Start-up to the mapped window|1.10"
+    "Peak resident memory|1.05"
+)
 
 build=$1 out=$2
 mkdir -p "$out"
@@ -35,11 +45,44 @@ for program in "$work"/unpacked/*/vantrel "$work"/unpacked/*/Vantrel.exe; do
     sizes+="| Release program $(basename "$program") | $(($(stat -c %s "$program") / 1024)) KiB | | | |"$'\n'
 done
 
+# Each measured row with its goal, "over goal" beside a ratio above it.
+missed=0 judged=""
+declare -A unused
+for entry in "${goals[@]}"; do
+    unused[${entry%%|*}]=1
+done
+while IFS='|' read -r _ what ours floor ratio _; do
+    what=${what# } what=${what% } ratio=${ratio# } ratio=${ratio% }
+    goal=""
+    for entry in "${goals[@]}"; do
+        if [[ $what == "${entry%%|*}"* ]]; then
+            goal=${entry#*|}
+            unset "unused[${entry%%|*}]"
+        fi
+    done
+    if [[ -z $goal ]]; then
+        echo "run.sh: no goal for \"$what\"" >&2
+        exit 1
+    fi
+    if awk -v ratio="$ratio" -v goal="$goal" 'BEGIN { exit !(ratio > goal) }'; then
+        ratio+=" over goal"
+        missed=1
+    fi
+    judged+="| $what |$ours|$floor| $ratio | $goal |"$'\n'
+done < <(cat "$work/switch.md" "$work/startup.md")
+if ((${#unused[@]})); then
+    echo "run.sh: no figure for the goal of: ${!unused[*]}" >&2
+    exit 1
+fi
+
 {
     echo "| What | Vantrel | Floor | Ratio | Goal |"
     echo "|---|---:|---:|---:|---:|"
-    cat "$work/switch.md" "$work/startup.md"
-    printf '%s' "$sizes"
+    printf '%s' "$judged" "$sizes"
 } >"$out/results.md"
 echo
 cat "$out/results.md"
+if ((missed)); then
+    echo "run.sh: a figure is over its goal" >&2
+    exit 1
+fi

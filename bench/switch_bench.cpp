@@ -104,10 +104,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     char table[512];
-    std::snprintf(
-        table, sizeof table,
-        "| A switch (write one table, read the probe) | %.1f us | %.1f us | %.2f | 1.50 |\n", ours,
-        floor, ours / floor);
+    std::snprintf(table, sizeof table,
+                  "| A switch (write one table, read the probe) | %.1f us | %.1f us | %.2f |\n",
+                  ours, floor, ours / floor);
     std::printf("\n%s", table);
     if (!resultsPath.empty()) {
         std::ofstream(resultsPath) << table;
