@@ -9,7 +9,7 @@ set -euo pipefail
 # benchmark's row is matched by the start of its name; every row with a ratio
 # must have a goal, and every goal its row.
 goals=(
-    "A switch|1.50"
+    "A switch|1.10"
     "Start-up to the mapped window|1.10"
     "Peak resident memory|1.05"
 )
