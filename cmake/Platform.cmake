@@ -9,14 +9,11 @@
 # platform name (VANTREL_PACKAGE_PLATFORM) and the line ends of the text it
 # ships (VANTREL_TEXT_NEWLINES).
 #
-# A new port is one more branch below, plus one folder each: system/<system>/
-# (its file services), forms/<backend>/ (its backend, which defines the target
-# vantrel_backend) and tests/<system>/ (the tests of both, or tests/<backend>/
-# for those of the backend). Nothing else names a platform.
-#
-# The test folders of a platform are tests/<system>/ and, when there is one,
-# tests/<backend>/; these and the system and backend folders are the only
-# places a C++ file may hold #if (tools/lint.sh).
+# A new port is one more branch below, plus one folder each under system/
+# (its file services), forms/ (its backend, which defines the target
+# vantrel_backend) and tests/ (named after the system; the backend's tests may
+# have a folder of their own, named after the backend). Only these folders may
+# hold #if in C++ (tools/lint.sh).
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(system linux)
