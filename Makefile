@@ -9,7 +9,7 @@ CONFIGURE_LINUX := $(CONFIGURE) -S . -B build/linux
 CONFIGURE_WIN32 := $(CONFIGURE) -S . -B build/win32 -DVANTREL_CORE_ONLY=OFF \
 	-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake
 
-.PHONY: all deps linux sanitize win32 run test bench package reproduce clean
+.PHONY: all deps linux sanitize win32 lint run test bench package reproduce clean
 
 all: linux
 
@@ -30,8 +30,13 @@ win32: deps
 	$(CONFIGURE_WIN32)
 	cmake --build build/win32 -j $(JOBS)
 
+# Format, portable files free of #if, shell scripts and clang-tidy over the
+# native build (tools/lint.sh).
+lint: linux
+	JOBS=$(JOBS) tools/lint.sh build/linux
+
 # The Windows tests run under Wine, in the prefix build/wine-prefix.
-test: linux sanitize win32
+test: lint sanitize win32
 	ctest --test-dir build/linux --output-on-failure -j $(JOBS)
 	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
 	tools/wine-session.sh ctest --test-dir build/win32 --output-on-failure -j $(JOBS)

@@ -117,12 +117,11 @@ int main(int argc, char** argv) {
     const long kilobytes = Median(memory[0]);
     const long floorKilobytes = Median(memory[1]);
     char table[512];
-    std::snprintf(
-        table, sizeof table,
-        "| Start-up to the mapped window (%d runs each) | %.1f ms | %.1f ms | %.2f | 1.10 |\n"
-        "| Peak resident memory | %ld KiB | %ld KiB | %.2f | 1.05 |\n",
-        runs, time, floorTime, time / floorTime, kilobytes, floorKilobytes,
-        static_cast<double>(kilobytes) / static_cast<double>(floorKilobytes));
+    std::snprintf(table, sizeof table,
+                  "| Start-up to the mapped window (%d runs each) | %.1f ms | %.1f ms | %.2f |\n"
+                  "| Peak resident memory | %ld KiB | %ld KiB | %.2f |\n",
+                  runs, time, floorTime, time / floorTime, kilobytes, floorKilobytes,
+                  static_cast<double>(kilobytes) / static_cast<double>(floorKilobytes));
     std::printf("%s", table);
     std::ofstream(argv[2]) << table;
     return 0;

@@ -135,12 +135,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     char table[1024];
-    std::snprintf(table, sizeof table,
-                  "| A switch (write one table, read the probe), less the look below "
-                  "| %.1f us | %.1f us | %.2f | 1.10 |\n"
-                  "| The look for other processes holding the file (%d processes) "
-                  "| %.1f us | | | |\n",
-                  ours - look, floor, (ours - look) / floor, g_processesLooked, look);
+    std::snprintf(
+        table, sizeof table,
+        "| A switch (write one table, read the probe), less the look below "
+        "| %.1f us | %.1f us | %.2f |\n"
+        "| The look for other processes holding the file (%d processes) | %.1f us | | |\n",
+        ours - look, floor, (ours - look) / floor, g_processesLooked, look);
     std::printf("\n%s", table);
     if (!resultsPath.empty()) {
         std::ofstream(resultsPath) << table;

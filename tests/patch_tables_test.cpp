@@ -93,7 +93,8 @@ TEST(PatchTables, OffsetsFallIntoThirtyOneRunsOfStepTwo) {
     int singles = 0;
     int length = 0;
     for (int row = 0; row < PatchEntryCount; ++row) {
-        const bool continues = row > 0 && DefaultData[row].Offset == DefaultData[row - 1].Offset + 2;
+        const bool continues =
+            row > 0 && DefaultData[row].Offset == DefaultData[row - 1].Offset + 2;
         if (!continues) {
             singles += (length == 1);
             ++runs;

@@ -55,8 +55,8 @@ TEST(ResolveTargetPath, PutsTheTerrainFileBelowTheProgramFolder) {
     // Without its trailing delimiter, which the Windows C runtime refuses in a folder name.
     EXPECT_TRUE(
         fs::equivalent(PathFromUtf8(location.ProgramDir).parent_path(), VANTREL_TEST_PROGRAM_DIR));
-    EXPECT_EQ(location.TargetPath, location.ProgramDir + "terrains" + os::DirectorySeparator() +
-                                       "qtv7eur.lcf");
+    EXPECT_EQ(location.TargetPath,
+              location.ProgramDir + "terrains" + os::DirectorySeparator() + "qtv7eur.lcf");
 }
 
 TEST_F(TargetFileTest, SwitchChangesExactlyTheTableBytesAndBackRestoresTheFile) {

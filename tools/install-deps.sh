@@ -18,6 +18,7 @@ test_packages=(
     xvfb xdotool x11-utils libxtst-dev zip unzip git strace
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     wine wine32:i386
+    clang-format clang-tidy shellcheck
 )
 case $purpose in
 run) packages=("${run_packages[@]}") ;;

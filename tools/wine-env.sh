@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Wine scripts: the project's own Wine prefix, kept under
 # build/ so that it never touches the user's, and how to prepare it once.
 vantrel_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

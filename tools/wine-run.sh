@@ -3,6 +3,7 @@
 # project's prefix and exits with the program's exit status, so that a failing
 # test fails.
 set -euo pipefail
+# shellcheck source=tools/wine-env.sh
 source "$(dirname "$0")/wine-env.sh"
 vantrel_prepare_wine_prefix
 

@@ -15,6 +15,7 @@ fi
 if [[ -z ${VANTREL_XVFB_DISPLAY:-} ]]; then
     exec "$(dirname "$0")/with-xvfb.sh" "$0" "$@"
 fi
+# shellcheck source=tools/wine-env.sh
 source "$(dirname "$0")/wine-env.sh"
 vantrel_prepare_wine_prefix
 # A server may still linger after the last program, or serve another session

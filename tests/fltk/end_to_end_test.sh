@@ -192,7 +192,7 @@ held_open)
     # A running host holds its terrain file open; the switch waits for it.
     use_test_display
     install_host
-    sleep 600 <"$terrain" &
+    sleep 600 3<"$terrain" &
     echo $! >"$work/holder"
     start_program
     click_install
@@ -226,7 +226,7 @@ syscalls)
     # other row, a sync, the probe row, a sync, the close.
     use_test_display
     install_host
-    launcher=(strace -qq -e trace=openat,pwrite64,fdatasync,close -o "$work/trace")
+    launcher=(strace -qq -e 'trace=openat,pwrite64,fdatasync,close' -o "$work/trace")
     start_program
     click_install
     expect_data new

@@ -12,6 +12,7 @@ set -euo pipefail
 archive=$1 version=$2 end_to_end=$3
 shift 3
 tests=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tests/archive_checks.sh
 source "$tests/archive_checks.sh"
 
 work=$(mktemp -d)
@@ -23,12 +24,13 @@ fail() {
 
 tar -xzf "$archive" -C "$work"
 folder="$work/vantrel-$version"
-[[ "$(cd "$folder" && ls | sort | tr '\n' ' ')" == "LICENSE THIRD-PARTY-NOTICES.txt USER-GUIDE.txt vantrel " ]] ||
+[[ "$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' ')" == "LICENSE THIRD-PARTY-NOTICES.txt USER-GUIDE.txt vantrel " ]] ||
     fail "the archive holds $(cd "$work" && find . -mindepth 1 | sort | tr '\n' ' ')"
 expect_reproducible_entries "$(tar -tvzf "$archive" --numeric-owner --full-time | awk '{ print $1, $2, $4 "T" $5, $6 }')"
 
 head -n 1 "$folder/USER-GUIDE.txt" | grep -qx "Vantrel $version" || fail "the guide is not of version $version"
 grep -q "Copy the program (vantrel)" "$folder/USER-GUIDE.txt" || fail "the guide does not name the program"
+# shellcheck disable=SC1003 # a backslash, the separator the Linux guide must not use
 expect_guide "$folder/USER-GUIDE.txt" "terrains/qtv7eur.lcf" '\'
 expect_same_text "$folder/LICENSE" "$tests/../LICENSE"
 expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "1. FLTK 1.3, the window toolkit" libfltk1.3-dev

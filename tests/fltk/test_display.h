@@ -11,7 +11,7 @@
 
 class Fl_Widget;
 class Fl_Window;
-struct _XDisplay;
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier): the name Xlib gives Display
 
 // Points DISPLAY at the test display, whatever the developer's DISPLAY is.
 // Gives what went wrong, or "" when it is there.

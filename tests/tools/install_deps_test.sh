@@ -12,6 +12,7 @@ trap 'rm -rf "$work"' EXIT
 
 mkdir "$work/bin"
 for command in dpkg apt-get; do
+    # shellcheck disable=SC2016 # $* and $ASKED are the stand-in's own, expanded when it runs
     printf '#!/bin/sh\necho "%s $*" >>"$ASKED"\n' "$command" >"$work/bin/$command"
 done
 printf '#!/bin/sh\nexit 1\n' >"$work/bin/dpkg-query"

@@ -25,6 +25,7 @@ make_terrain=$3
 dialog_state=$4
 hold_file=$5
 tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+# shellcheck source=tools/wine-env.sh
 source "$tools/wine-env.sh"
 vantrel_prepare_wine_prefix
 # Wine reads file names and arguments in the locale's character set.
@@ -126,6 +127,8 @@ find_dialog() {
     while ((SECONDS < deadline)); do
         local window
         for window in $(xdotool search --onlyvisible --name '^Vantrel$' 2>/dev/null || true); do
+            # All that the eval sets, so that none of it outlives the loop.
+            # shellcheck disable=SC2034
             local WIDTH=0 HEIGHT=0 X Y SCREEN WINDOW
             eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null || true)"
             if ((WIDTH == 304 && HEIGHT == 128)); then

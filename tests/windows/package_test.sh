@@ -12,6 +12,7 @@ set -euo pipefail
 archive=$1 version=$2 dialog_test=$3
 shift 3
 tests=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tests/archive_checks.sh
 source "$tests/archive_checks.sh"
 
 work=$(mktemp -d)
@@ -23,7 +24,7 @@ fail() {
 
 (cd "$work" && cmake -E tar xf "$archive")
 folder="$work/vantrel-$version"
-[[ "$(cd "$folder" 2>/dev/null && ls | sort | tr '\n' ' ')" == "LICENSE THIRD-PARTY-NOTICES.txt USER-GUIDE.txt Vantrel.exe " ]] ||
+[[ "$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' 2>/dev/null | sort | tr '\n' ' ')" == "LICENSE THIRD-PARTY-NOTICES.txt USER-GUIDE.txt Vantrel.exe " ]] ||
     fail "the archive holds $(cd "$work" && find . -mindepth 1 | sort | tr '\n' ' ')"
 # An entry's line in zipinfo starts with its mode; its fifth column ends in
 # "-" but for an entry with extra fields (owners, further times).
