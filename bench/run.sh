@@ -22,7 +22,8 @@ trap 'rm -rf "$work"' EXIT
 
 # The switch benchmark makes its terrain file in the temporary folder: this
 # run's own.
-TMPDIR=$work "$build/bench/switch_bench" "$work/switch.md" --benchmark_color=false
+TMPDIR=$work "$build/bench/switch_bench" "$work/switch.md" --benchmark_color=false \
+    --benchmark_enable_random_interleaving=true
 
 # The program, beside a terrain file, as a user installs it.
 mkdir -p "$work/host"

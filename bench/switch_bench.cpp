@@ -1,10 +1,12 @@
 // A switch (WriteTable of one table, then ProbeInstalled) against the
-// cheapest way to do the same durable work: open, 136 pwrite, fdatasync,
-// the probe's pwrite, fdatasync, one pread, close. Both run on the same
-// generated file, in the same run. The look for other processes holding the
-// file is measured on its own and taken out of the switch's figure: its cost
-// grows with the number of processes on the machine, not with the work of a
-// switch, so it has a line of its own, with the number of processes it read.
+// cheapest way to do the same durable work: open, the lock, the look for
+// other processes holding the file, 136 pwrite, fdatasync, the probe's
+// pwrite, fdatasync, one pread, close. Both run on the same generated file,
+// in the same run. The look is the same call on both sides, as its cost grows
+// with the number of processes on the machine, not with the work of a
+// switch; it also has a line of its own, with the number of processes it read.
+// The disk's syncs vary from one to the next, so bench/run.sh interleaves
+// the repetitions of both at random.
 //
 // switch_bench [RESULTS.md] [benchmark flags]: prints the medians and their
 // ratio, and writes them as a table to RESULTS.md when given.
@@ -14,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,7 +52,9 @@ void PosixFloor(benchmark::State& state) {
         static_cast<void>(_);
         const PatchTable& table = TableFor(i++);
         const int file = open(g_terrainPath.c_str(), O_RDWR);
-        bool ok = file >= 0;
+        struct stat status {};
+        bool ok = file >= 0 && fstat(file, &status) == 0 && flock(file, LOCK_EX | LOCK_NB) == 0 &&
+                  !os::FindOpenElsewhere(status.st_dev, status.st_ino).Found;
         const auto writeRow = [&](const PatchEntry& row) {
             const auto byte = static_cast<unsigned char>(row.Value);
             ok = ok && pwrite(file, &byte, 1, row.Offset) == 1;
@@ -130,17 +135,17 @@ int main(int argc, char** argv) {
     const double ours = reporter.medians["Switch"];
     const double floor = reporter.medians["PosixFloor"];
     const double look = reporter.medians["LookForOtherProcesses"];
-    if (ours <= look || floor <= 0 || look <= 0) {
+    if (ours <= 0 || floor <= 0 || look <= 0) {
         std::fprintf(stderr, "switch_bench: a benchmark did not run\n");
         return 1;
     }
     char table[1024];
     std::snprintf(
         table, sizeof table,
-        "| A switch (write one table, read the probe), less the look below "
+        "| A switch (write one table, read the probe) "
         "| %.1f us | %.1f us | %.2f |\n"
         "| The look for other processes holding the file (%d processes) | %.1f us | | |\n",
-        ours - look, floor, (ours - look) / floor, g_processesLooked, look);
+        ours, floor, ours / floor, g_processesLooked, look);
     std::printf("\n%s", table);
     if (!resultsPath.empty()) {
         std::ofstream(resultsPath) << table;
