@@ -1,7 +1,7 @@
 // How Windows itself decides which file the program reaches and whether it
 // may write it: names without regard to case, files another program holds
 // open, files marked read-only, a switch keeping other writers out while it
-// writes, and files past the reach of a 32-bit length.
+// writes, files past the reach of a 32-bit length, and what is no file.
 #include "target_file.h"
 
 #include "os.h"
@@ -146,5 +146,19 @@ TEST_F(FileAccessTest, AFileLongerThanA32BitLengthIsPatched) {
         EXPECT_EQ(WriteTable(TargetPath(), DefaultData), WriteResult::Written);
         EXPECT_FALSE(ProbeInstalled(TargetPath()));
         fs::remove(terrain);
+    }
+}
+
+// Only a regular file is read or written: a folder at the terrain path, and a
+// device (here NUL, which reads as empty and swallows writes), count as
+// missing.
+TEST_F(FileAccessTest, WhatIsNotARegularFileCountsAsMissing) {
+    fs::create_directories(folder.Path() / TargetRelativePath());
+    for (const std::string& path : {TargetPath(), std::string("NUL"), std::string("\\\\.\\NUL")}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(os::OpenFile(path, "rb"));
+        EXPECT_FALSE(os::OpenFile(path, "rb+"));
+        EXPECT_FALSE(ProbeInstalled(path));
+        EXPECT_EQ(WriteTable(path, NewData), WriteResult::CouldNotOpen);
     }
 }
