@@ -117,6 +117,13 @@ expect_dialog_window_type() {
         fail "the dialog's window type: $type"
 }
 
+# The program's icon, which the entry hands to the application: 32 by 32.
+expect_program_icon() {
+    local icon
+    icon=$(xprop -id "$window" _NET_WM_ICON | head -n 1)
+    [[ "$icon" == "_NET_WM_ICON(CARDINAL) = 	Icon (32 x 32):" ]] || fail "the dialog's icon: $icon"
+}
+
 use_test_display() {
     DISPLAY=$(<"$display_file") || fail "no test display: run this through ctest"
     export DISPLAY
@@ -129,6 +136,7 @@ mouse_and_keys)
     start_program
     expect_dialog_geometry
     expect_dialog_window_type
+    expect_program_icon
     holds default || fail "starting changed the file"
 
     click_install
