@@ -2,7 +2,6 @@
 
 #include "os.h"
 
-#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -95,10 +94,9 @@ WriteResult WriteTable(const std::string& targetPath, const PatchTable& table) {
     }
     // Offsets ascend, so a file with a byte at the last one holds them all;
     // seeking past the end of a shorter file would lengthen it.
-    const std::int64_t length = os::SizeOf(file);
-    if (length <= table.back().Offset) {
+    if (file.Size <= table.back().Offset) {
         os::CloseFile(file);
-        return length < 0 ? WriteResult::WriteFailed : WriteResult::TooShort;
+        return WriteResult::TooShort;
     }
     const bool written = WriteInDurableOrder(file, table);
     const bool closed = os::CloseFile(file);

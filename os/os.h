@@ -29,11 +29,13 @@ char DirectorySeparator();
 // when it exists or when nothing matches.
 std::string ExistingCaseOf(const std::string& path, int trailing);
 
-// A file opened for one operation: an unbuffered stdio stream, and the
-// system's descriptor of the same open file, to sync it and learn its size.
+// A file opened for one operation: an unbuffered stdio stream, the system's
+// descriptor of the same open file, to sync it, and the file's length in
+// bytes when it was opened, as the check that it is a regular file read it.
 struct File {
     std::FILE* Stream = nullptr;
     int Descriptor = -1;
+    std::int64_t Size = 0;
 
     explicit operator bool() const { return Stream != nullptr; }
 };
@@ -49,9 +51,6 @@ File OpenFile(const std::string& path, const char* mode);
 // Flushes the stream and makes everything written so far durable on the
 // device, so that no later write can reach the disk before it.
 bool SyncData(const File& file);
-
-// The file's length in bytes, or -1 when it cannot be told.
-std::int64_t SizeOf(const File& file);
 
 // Closes the stream and the descriptor with it; false when the close failed.
 bool CloseFile(File& file);

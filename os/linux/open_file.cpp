@@ -45,7 +45,7 @@ bool MayUpdate(int descriptor, const struct stat& status) {
 
 File OpenFile(const std::string& path, const char* mode) {
     const int flags = OpenFlagsFor(mode);
-    if (flags < 0 || path.empty()) {
+    if (flags < 0) {
         errno = EINVAL;
         return {};
     }
@@ -65,16 +65,11 @@ File OpenFile(const std::string& path, const char* mode) {
     if (stream == nullptr) {
         return {};
     }
-    return {stream, descriptor};
+    return {stream, descriptor, static_cast<std::int64_t>(status.st_size)};
 }
 
 bool SyncData(const File& file) {
     return std::fflush(file.Stream) == 0 && fdatasync(file.Descriptor) == 0;
-}
-
-std::int64_t SizeOf(const File& file) {
-    struct stat status {};
-    return fstat(file.Descriptor, &status) == 0 ? static_cast<std::int64_t>(status.st_size) : -1;
 }
 
 bool CloseFile(File& file) {

@@ -34,9 +34,13 @@ std::FILE* OpenStream(const std::wstring& path, std::string_view mode) {
     return nullptr;
 }
 
-bool IsRegularFile(int descriptor) {
+// The length of the regular file open at descriptor; nothing for anything else.
+std::optional<std::int64_t> RegularFileSize(int descriptor) {
     struct _stati64 status {};
-    return _fstati64(descriptor, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+    if (_fstati64(descriptor, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+        return std::nullopt;
+    }
+    return status.st_size;
 }
 
 } // namespace
@@ -51,21 +55,20 @@ File OpenFile(const std::string& path, const char* mode) {
         return {};
     }
     const int descriptor = _fileno(stream);
-    if (!IsRegularFile(descriptor)) {
+    const std::optional<std::int64_t> size = RegularFileSize(descriptor);
+    if (!size) {
         std::fclose(stream);
         return {};
     }
     // Every access is one byte at a known place; a buffer would only read the
     // block around each seek for nothing, and hold writes back from a sync.
     std::setvbuf(stream, nullptr, _IONBF, 0);
-    return {stream, descriptor};
+    return {stream, descriptor, *size};
 }
 
 bool SyncData(const File& file) {
     return std::fflush(file.Stream) == 0 && _commit(file.Descriptor) == 0;
 }
-
-std::int64_t SizeOf(const File& file) { return _filelengthi64(file.Descriptor); }
 
 bool CloseFile(File& file) {
     const bool closed = std::fclose(file.Stream) == 0;
