@@ -2,6 +2,9 @@
 // byte at a time with ReadFile and WriteFile at the byte's own offset, so that
 // no seek is ever a call of its own.
 //
+// - A file is opened by its absolute name in the \\?\ form, so that a host
+//   installed in a folder past MAX_PATH (260 characters) works on every
+//   Windows version, not only where long paths are turned on.
 // - Only a regular file on a disk is ever read or written; a device name is
 //   closed again unread.
 // - An update denies shared writing for as long as the file is open: of two
@@ -51,14 +54,14 @@ OVERLAPPED At(std::int64_t offset) {
 } // namespace
 
 File File::Open(const std::string& path, FileAccess access) {
-    const std::optional<std::wstring> widePath = WideFileName(path);
-    if (!widePath || widePath->empty()) {
+    const std::optional<std::wstring> name = ExtendedFileName(path);
+    if (!name) {
         return {};
     }
     const bool update = access == FileAccess::Update;
     const DWORD rights = update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     const DWORD sharing = update ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    const HANDLE handle = CreateFileW(widePath->c_str(), rights, sharing, nullptr, OPEN_EXISTING,
+    const HANDLE handle = CreateFileW(name->c_str(), rights, sharing, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return {};
