@@ -37,9 +37,9 @@ public:
         if (process_ == 0) {
             const int descriptor = open(file.c_str(), flags | O_CLOEXEC);
             char byte = descriptor >= 0 ? 1 : 0;
-            static_cast<void>(write(holding[1], &byte, 1));
-            static_cast<void>(read(release_[0], &byte, 1));
-            _exit(descriptor >= 0 ? 0 : 1);
+            const bool told = write(holding[1], &byte, 1) == 1;
+            const bool released = read(release_[0], &byte, 1) == 1;
+            _exit(descriptor >= 0 && told && released ? 0 : 1);
         }
         char byte = 0;
         opened_ = read(holding[0], &byte, 1) == 1 && byte == 1;
@@ -58,10 +58,10 @@ public:
             return false;
         }
         const char byte = 0;
-        static_cast<void>(write(release_[1], &byte, 1));
+        const bool told = write(release_[1], &byte, 1) == 1;
         int status = 0;
         const bool ended = waitpid(std::exchange(process_, -1), &status, 0) > 0;
-        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return told && ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
 private:
