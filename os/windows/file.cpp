@@ -2,8 +2,10 @@
 // byte at a time with ReadFile and WriteFile at the byte's own offset, so that
 // no seek is ever a call of its own.
 //
-// - Only a regular file on a disk is ever read or written; a device name is
-//   closed again unread.
+// - The folder and the name below it are joined as they are. Only a regular
+//   file on a disk is ever read or written; a device name is closed again
+//   unread. Windows itself refuses to open a read-only file for writing,
+//   even for an administrator.
 // - An update denies shared writing for as long as the file is open: of two
 //   copies of the program switching at once only one writes, and a host that
 //   has the file open for writing refuses the update itself. Readers stay
@@ -50,8 +52,8 @@ OVERLAPPED At(std::int64_t offset) {
 
 } // namespace
 
-File File::Open(const std::string& path, FileAccess access) {
-    const std::optional<std::wstring> widePath = WideFileName(path);
+File File::Open(const std::string& folder, const std::string& name, FileAccess access) {
+    const std::optional<std::wstring> widePath = WideFileName(folder + name);
     if (!widePath || widePath->empty()) {
         return {};
     }

@@ -28,7 +28,8 @@ protected:
         original = MakeTerrainFile(path, NewData, kTerrainFileSize, 17);
         return path;
     }
-    std::string TargetPath() const { return Utf8(folder.Path()) + "\\" + TargetRelativePath(); }
+    std::string Folder() const { return Utf8(folder.Path()) + "\\"; }
+    std::string TargetPath() const { return Folder() + TargetRelativePath(); }
 
     TempFolder folder;
     Bytes original;
@@ -104,11 +105,11 @@ TEST_F(FileAccessTest, AReadOnlyFileIsProbedButNotWritten) {
 // may still read it.
 TEST_F(FileAccessTest, AnUpdateInProgressKeepsOtherWritersOut) {
     const fs::path terrain = MakeTerrain(TargetRelativePath());
-    os::File updating = os::File::Open(TargetPath(), os::FileAccess::Update);
+    os::File updating = os::File::Open(Folder(), TargetRelativePath(), os::FileAccess::Update);
     ASSERT_TRUE(updating);
     const HANDLE writer = HoldOpen(terrain, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
     const bool secondUpdate =
-        static_cast<bool>(os::File::Open(TargetPath(), os::FileAccess::Update));
+        static_cast<bool>(os::File::Open(Folder(), TargetRelativePath(), os::FileAccess::Update));
     const bool probed = ProbeInstalled(TargetPath());
     const WriteResult result = WriteTable(TargetPath(), DefaultData);
     if (writer != INVALID_HANDLE_VALUE) {
@@ -157,8 +158,8 @@ TEST_F(FileAccessTest, WhatIsNotARegularFileCountsAsMissing) {
     fs::create_directories(folder.Path() / TargetRelativePath());
     for (const std::string& path : {TargetPath(), std::string("NUL"), std::string("\\\\.\\NUL")}) {
         SCOPED_TRACE(path);
-        EXPECT_FALSE(os::File::Open(path, os::FileAccess::Read));
-        EXPECT_FALSE(os::File::Open(path, os::FileAccess::Update));
+        EXPECT_FALSE(os::File::Open("", path, os::FileAccess::Read));
+        EXPECT_FALSE(os::File::Open("", path, os::FileAccess::Update));
         EXPECT_FALSE(ProbeInstalled(path));
         EXPECT_EQ(WriteTable(path, NewData), WriteResult::CouldNotOpen);
     }
