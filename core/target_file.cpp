@@ -47,6 +47,20 @@ os::File OpenTarget(const std::string& targetPath, os::FileAccess access) {
     return file;
 }
 
+// True when every table position holds the byte of one of the two data sets
+// there, a mix of the two included, as an interrupted switch leaves it. A
+// file of another version of the host, or one another add-on changed, holds
+// other bytes, which writing either table would destroy for good.
+bool HoldsOnlyKnownBytes(const os::File& file) {
+    for (int row = 0; row < PatchEntryCount; ++row) {
+        const std::optional<std::uint8_t> byte = file.ReadByte(DefaultData[row].Offset);
+        if (!byte || (*byte != ByteOf(DefaultData[row]) && *byte != ByteOf(NewData[row]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool WriteRow(os::File& file, const PatchEntry& row) {
     return file.WriteByte(row.Offset, ByteOf(row));
 }
@@ -110,6 +124,9 @@ WriteResult WriteTable(const std::string& targetPath, const PatchTable& table) {
     // writing past the end of a shorter file would lengthen it.
     if (file.Size() <= table.back().Offset) {
         return WriteResult::TooShort;
+    }
+    if (!HoldsOnlyKnownBytes(file)) {
+        return WriteResult::ForeignData;
     }
     const bool written = WriteInDurableOrder(file, table);
     const bool closed = file.Close();

@@ -231,8 +231,8 @@ fifo)
     ;;
 syscalls)
     # The system calls of one switch on the terrain file, in order: the lock
-    # and the lease, every other row, a sync, the probe row, a sync, the
-    # lease let go, the close.
+    # and the lease, the 137 positions read, every other row, a sync, the
+    # probe row, a sync, the lease let go, the close.
     use_test_display
     install_host
     launcher=(strace -qq -y -e 'trace=openat,flock,fcntl,pread64,pwrite64,fdatasync,close'
@@ -251,7 +251,7 @@ syscalls)
             if (name == last) { count++ } else { if (last != "") print last, count; last = name; count = 1 }
             if (name == "close") { print last, count; exit }
         }' "$work/trace" | tr '\n' ' ')
-    [[ $calls == "flock 1 fcntl 1 pwrite64 136 fdatasync 1 pwrite64 1 fdatasync 1 fcntl 1 close 1 " ]] ||
+    [[ $calls == "flock 1 fcntl 1 pread64 137 pwrite64 136 fdatasync 1 pwrite64 1 fdatasync 1 fcntl 1 close 1 " ]] ||
         fail "the switch made: $calls"
     ;;
 *)

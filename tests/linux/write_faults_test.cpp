@@ -399,7 +399,7 @@ std::string Describe(const std::vector<Event>& events) {
 
 } // namespace
 
-TEST(SwitchOrder, LookOpenLockLeaseThenRowsSyncProbeSyncThenReleaseClose) {
+TEST(SwitchOrder, LookOpenLockLeaseReadThenRowsSyncProbeSyncThenReleaseClose) {
     for (const Direction& direction : kDirections) {
         SCOPED_TRACE(direction.what);
         const Terrain terrain(direction.from, direction.to);
@@ -413,6 +413,9 @@ TEST(SwitchOrder, LookOpenLockLeaseThenRowsSyncProbeSyncThenReleaseClose) {
         std::vector<Event> expected = {{Call::Open},  {Call::Fstat}, {Call::Open},
                                        {Call::Fstat}, {Call::Close}, {Call::Flock}};
         expected.push_back({.call = Call::Fcntl, .lease = F_WRLCK});
+        for (const PatchEntry& row : direction.to) {
+            expected.push_back({Call::Pread, row.Offset});
+        }
         for (int row = 1; row < PatchEntryCount; ++row) {
             expected.push_back(write(direction.to[row]));
         }
