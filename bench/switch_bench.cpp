@@ -52,9 +52,7 @@ void PosixFloor(benchmark::State& state) {
         static_cast<void>(_);
         const PatchTable& table = TableFor(i++);
         const int file = open(g_terrainPath.c_str(), O_RDWR);
-        struct stat status {};
-        bool ok = file >= 0 && fstat(file, &status) == 0 && flock(file, LOCK_EX | LOCK_NB) == 0 &&
-                  !os::FindOpenElsewhere(status.st_dev, status.st_ino).Found;
+        bool ok = file >= 0 && flock(file, LOCK_EX | LOCK_NB) == 0;
         const auto writeRow = [&](const PatchEntry& row) {
             const auto byte = static_cast<unsigned char>(row.Value);
             ok = ok && pwrite(file, &byte, 1, row.Offset) == 1;
@@ -79,17 +77,18 @@ void PosixFloor(benchmark::State& state) {
 int g_processesLooked = 0;
 
 void LookForOtherProcesses(benchmark::State& state) {
-    struct stat status {};
-    if (stat(g_terrainPath.c_str(), &status) != 0) {
+    const int file = open(g_terrainPath.c_str(), O_RDWR);
+    if (file < 0) {
         state.SkipWithError("no terrain file");
         return;
     }
     for (auto _ : state) {
         static_cast<void>(_);
-        const os::OpenElsewhere found = os::FindOpenElsewhere(status.st_dev, status.st_ino);
+        const os::OpenElsewhere found = os::FindOpenElsewhere(file);
         g_processesLooked = found.ProcessesLooked;
         benchmark::DoNotOptimize(found.Found);
     }
+    close(file);
 }
 
 BENCHMARK(Switch)->Repetitions(15)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);

@@ -47,6 +47,10 @@ ReadOnlyRun RunWhileReadOnly(const std::filesystem::path& file, const std::funct
 // now, while this process updates it.
 bool AnotherWriterGetsIn(const std::filesystem::path& file);
 
+// Whether a reader may open the file while it is updated, or waits until
+// the update is done.
+extern const bool kReadersGetInDuringAnUpdate;
+
 // Makes file `size` bytes long, all of them zero, taking no room on the disk.
 bool MakeSparseFile(const std::filesystem::path& file, std::int64_t size);
 

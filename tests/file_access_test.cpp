@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,9 @@ class FileAccess : public ::testing::Test {
 protected:
     // The terrain file where the program looks for it below the folder.
     fs::path Terrain() const { return folder.Path() / "terrains" / "qtv7eur.lcf"; }
-    std::string TargetPath() const {
-        return Utf8(folder.Path()) + os::DirectorySeparator() + TargetRelativePath();
-    }
+    // The folder as the file object takes it, with its delimiter.
+    std::string Folder() const { return Utf8(folder.Path()) + os::DirectorySeparator(); }
+    std::string TargetPath() const { return Folder() + TargetRelativePath(); }
     // Writes a terrain file holding the new data.
     fs::path MakeTerrain(const fs::path& relativePath = "terrains/qtv7eur.lcf") {
         const fs::path path = folder.Path() / relativePath;
@@ -40,6 +41,16 @@ protected:
     TempFolder folder;
     Bytes original;
 };
+
+// Puts a data set at its positions in a file, leaving every other byte.
+void PutTable(const fs::path& file, const PatchTable& table) {
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    for (const PatchEntry& row : table) {
+        stream.seekp(row.Offset);
+        stream.put(static_cast<char>(ByteOf(row)));
+    }
+    ASSERT_TRUE(stream.flush());
+}
 
 } // namespace
 
@@ -104,14 +115,17 @@ TEST_F(FileAccess, AReadOnlyFileIsProbedButNotWritten) {
 }
 
 // Of two copies of the program switching at once only one writes: while an
-// update is open, no other writer gets in, though anybody may still read.
+// update is open, no other writer gets in. Where readers may open the file
+// meanwhile, they read it.
 TEST_F(FileAccess, AnUpdateInProgressKeepsOtherWritersOut) {
     MakeTerrain();
-    os::File updating = os::File::Open(TargetPath(), os::FileAccess::Update);
+    os::File updating = os::File::Open(Folder(), TargetRelativePath(), os::FileAccess::Update);
     ASSERT_TRUE(updating);
     EXPECT_FALSE(AnotherWriterGetsIn(Terrain()));
-    EXPECT_FALSE(os::File::Open(TargetPath(), os::FileAccess::Update));
-    EXPECT_TRUE(ProbeInstalled(TargetPath()));
+    EXPECT_FALSE(os::File::Open(Folder(), TargetRelativePath(), os::FileAccess::Update));
+    if (kReadersGetInDuringAnUpdate) {
+        EXPECT_TRUE(ProbeInstalled(TargetPath()));
+    }
     EXPECT_EQ(WriteTable(TargetPath(), DefaultData), WriteResult::CouldNotOpen);
     EXPECT_TRUE(updating.Close());
     EXPECT_EQ(ReadFileBytes(Terrain()), original);
@@ -127,6 +141,7 @@ TEST_F(FileAccess, AFileLongerThanA32BitLengthIsPatched) {
         SCOPED_TRACE(size);
         fs::create_directories(Terrain().parent_path());
         ASSERT_TRUE(MakeSparseFile(Terrain(), size));
+        PutTable(Terrain(), DefaultData);
 
         EXPECT_EQ(WriteTable(TargetPath(), NewData), WriteResult::Written);
         EXPECT_TRUE(ProbeInstalled(TargetPath()));
@@ -144,8 +159,10 @@ TEST_F(FileAccess, WhatIsNotARegularFileCountsAsMissing) {
     for (const NotARegularFile& special : NotRegularFiles()) {
         SCOPED_TRACE(special.what);
         const std::string path = special.make(Terrain());
-        EXPECT_FALSE(os::File::Open(path, os::FileAccess::Read));
-        EXPECT_FALSE(os::File::Open(path, os::FileAccess::Update));
+        const std::string dir(ProgramDirOf(path, os::PathDelimiters()));
+        const std::string name = path.substr(dir.size());
+        EXPECT_FALSE(os::File::Open(dir, name, os::FileAccess::Read));
+        EXPECT_FALSE(os::File::Open(dir, name, os::FileAccess::Update));
         EXPECT_FALSE(ProbeInstalled(path));
         EXPECT_EQ(WriteTable(path, NewData), WriteResult::CouldNotOpen);
         fs::remove(Terrain());

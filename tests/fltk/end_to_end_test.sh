@@ -230,24 +230,28 @@ fifo)
     [[ -p $terrain ]] || fail "the FIFO was replaced"
     ;;
 syscalls)
-    # The system calls of one switch on the terrain file, in order: every
-    # other row, a sync, the probe row, a sync, the close.
+    # The system calls of one switch on the terrain file, in order: the lock
+    # and the lease, the 137 positions read, every other row, a sync, the
+    # probe row, a sync, the lease let go, the close.
     use_test_display
     install_host
-    launcher=(strace -qq -e 'trace=openat,pwrite64,fdatasync,close' -o "$work/trace")
+    launcher=(strace -qq -y -e 'trace=openat,flock,fcntl,pread64,pwrite64,fdatasync,close'
+        -o "$work/trace")
     start_program
     click_install
     expect_data new
     click_close
     expect_exit_code_0
+    # With -y every descriptor carries its file's name, also the one the
+    # open returns.
     calls=$(awk '
         /qtv7eur\.lcf/ && /O_RDWR/ { split($0, result, "= "); fd = result[2] + 0; on = 1; next }
-        on && $0 ~ "^(pwrite64|fdatasync|close)\\(" fd "[,)]" {
+        on && $0 ~ "^(flock|fcntl|pread64|pwrite64|fdatasync|close)\\(" fd "<" {
             name = substr($0, 1, index($0, "(") - 1)
             if (name == last) { count++ } else { if (last != "") print last, count; last = name; count = 1 }
             if (name == "close") { print last, count; exit }
         }' "$work/trace" | tr '\n' ' ')
-    [[ $calls == "pwrite64 136 fdatasync 1 pwrite64 1 fdatasync 1 close 1 " ]] ||
+    [[ $calls == "flock 1 fcntl 1 pread64 137 pwrite64 136 fdatasync 1 pwrite64 1 fdatasync 1 fcntl 1 close 1 " ]] ||
         fail "the switch made: $calls"
     ;;
 *)

@@ -123,9 +123,14 @@ ReadOnlyRun RunWhileReadOnly(const fs::path& file, const std::function<int()>& b
     return run;
 }
 
+// The update's write lease, where the file system offers one, makes every
+// other open wait for it.
+const bool kReadersGetInDuringAnUpdate = false;
+
 bool AnotherWriterGetsIn(const fs::path& file) {
-    // A second copy of the program opens the file afresh and takes the lock.
-    const int descriptor = open(file.c_str(), O_RDWR | O_CLOEXEC);
+    // As a second copy of the program: an open that does not wait for a
+    // lease, and the lock.
+    const int descriptor = open(file.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     const bool locked = descriptor >= 0 && flock(descriptor, LOCK_EX | LOCK_NB) == 0;
     if (descriptor >= 0) {
         close(descriptor);

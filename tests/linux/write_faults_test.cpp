@@ -2,15 +2,20 @@
 // defines the system calls that a switch makes on the terrain file itself, so
 // the core's calls come here first: each can be recorded, made to fail, made
 // to kill the process, or slowed down, and otherwise goes on to the C library.
+// The terrain file is told by its inode, whatever name or descriptor it is
+// opened by.
 //
-// - The order of a switch: the other rows, a sync, the probe row, a sync, the
-//   close, on a file held locked.
+// - The order of a switch: the look at the file and its open, the lock and the
+//   lease, the 137 positions read, the other rows, a sync, the probe row, a
+//   sync, the lease let go, the close.
 // - A power cut at any point of that order, with any of the writes not yet
 //   synced lost, as SQLite tests its journal: the probe never claims a
 //   switch that is not on the disk in full.
 // - Every call failing (EIO, ENOSPC) or the process being killed at its first,
 //   middle and last use: the file stays truthful, and the same click again
 //   completes the switch.
+// - Another process opening the file part way through a switch: it waits,
+//   and then reads one whole data set, and the switch goes on undisturbed.
 // - Two copies of the program switching opposite ways at once.
 #include "target_file.h"
 
@@ -20,13 +25,16 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <functional>
@@ -34,11 +42,12 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-enum class Call { Open, Fstat, Flock, Pwrite, Fdatasync, Close };
+enum class Call { Open, Fstat, Close, Flock, Fcntl, Pread, Pwrite, Fdatasync };
 
 const char* NameOf(Call call) {
     switch (call) {
@@ -46,33 +55,40 @@ const char* NameOf(Call call) {
         return "open";
     case Call::Fstat:
         return "fstat";
+    case Call::Close:
+        return "close";
     case Call::Flock:
         return "flock";
+    case Call::Fcntl:
+        return "fcntl";
+    case Call::Pread:
+        return "pread";
     case Call::Pwrite:
         return "pwrite";
     case Call::Fdatasync:
         return "fdatasync";
-    case Call::Close:
-        return "close";
     }
     return "?";
 }
 
 enum class Fault { None, Eio, Enospc, Kill };
 
-// One thing that happened to the terrain file: a byte written at an offset,
-// a sync, or the close.
+// One call made on the terrain file: with the offset (and for a write the
+// byte) of a read or a write, and the lease asked for by an fcntl.
 struct Event {
     Call call;
     off_t offset = 0;
     unsigned char byte = 0;
+    long lease = 0;
 };
 
 // What the calls below do; set by one test at a time, in this process or in
 // the child it forks.
 struct Watch {
-    std::string terrainPath; // calls on other files pass untouched
-    int terrain = -1;        // its descriptor while open
+    bool watching = false;
+    dev_t device = 0; // the terrain file's; calls on other files pass untouched
+    ino_t inode = 0;
+    std::set<int> terrain; // its descriptors while open
     std::map<Call, int> made;
     std::vector<Event> events;
     Call failing = Call::Open;
@@ -81,6 +97,9 @@ struct Watch {
     std::size_t eventsBeforeFailure = 0;
     useconds_t writeDelay = 0;
     int firstWriteSignal = -1; // written to once the first byte is out
+    int pauseAfterWrite = 0;   // 0: no pause; else after this many bytes written
+    int pausedSignal = -1;     // written to when the pause begins
+    bool sawOpenerWait = false;
 };
 
 Watch g_watch;
@@ -101,10 +120,65 @@ bool Fails(Call call) {
     return true;
 }
 
-bool OnTerrain(int descriptor) { return descriptor >= 0 && descriptor == g_watch.terrain; }
+bool OnTerrain(int descriptor) { return g_watch.terrain.contains(descriptor); }
 
 template <typename Function> Function* Real(const char* name) {
     return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
+}
+
+int RealFstat(int descriptor, struct stat* status) {
+    static auto* real = Real<int(int, struct stat*)>("fstat");
+    return real(descriptor, status);
+}
+
+int RealClose(int descriptor) {
+    static auto* real = Real<int(int)>("close");
+    return real(descriptor);
+}
+
+long RealFcntl(int descriptor, int command, long argument) {
+    static auto* real = Real<int(int, int, ...)>("fcntl");
+    return real(descriptor, command, argument);
+}
+
+// What an open of any kind gave: a descriptor of the terrain file is
+// watched from now on, and may be made to fail, in which case it is closed
+// again.
+int Opened(int descriptor) {
+    struct stat status {};
+    if (!g_watch.watching || descriptor < 0 || RealFstat(descriptor, &status) != 0 ||
+        status.st_dev != g_watch.device || status.st_ino != g_watch.inode) {
+        return descriptor;
+    }
+    if (Fails(Call::Open)) {
+        const int error = errno;
+        RealClose(descriptor);
+        errno = error;
+        return -1;
+    }
+    g_watch.terrain.insert(descriptor);
+    g_watch.events.push_back({Call::Open});
+    return descriptor;
+}
+
+mode_t ModeOf(int flags, va_list arguments) {
+    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(arguments, mode_t) : 0;
+}
+
+// The pause of a switch between two writes: it goes on once another process
+// waits to open the file, which the kernel shows as the lease being broken
+// (to a read lease, for a reader), or after 10 seconds without one.
+void PauseForAnOpener(int descriptor) {
+    const char paused = 1;
+    static_cast<void>(::write(g_watch.pausedSignal, &paused, 1));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (RealFcntl(descriptor, F_GETLEASE, 0) == F_RDLCK) {
+            g_watch.sawOpenerWait = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 } // namespace
@@ -113,32 +187,88 @@ extern "C" {
 
 int open(const char* path, int flags, ...) {
     static auto* real = Real<int(const char*, int, ...)>("open");
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = va_arg(arguments, mode_t);
-        va_end(arguments);
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return Opened(real(path, flags, mode));
+}
+
+int openat(int folder, const char* path, int flags, ...) {
+    static auto* real = Real<int(int, const char*, int, ...)>("openat");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return Opened(real(folder, path, flags, mode));
+}
+
+// The C library has no openat2 of its own: the program makes the system call.
+long syscall(long number, ...) noexcept {
+    static auto* real = Real<long(long, ...)>("syscall");
+    va_list arguments;
+    va_start(arguments, number);
+    long argument[6];
+    for (long& each : argument) {
+        each = va_arg(arguments, long);
     }
-    if (g_watch.terrainPath.empty() || g_watch.terrainPath != path) {
-        return real(path, flags, mode);
-    }
-    if (Fails(Call::Open)) {
-        return -1;
-    }
-    const int descriptor = real(path, flags, mode);
-    g_watch.terrain = descriptor;
-    return descriptor;
+    va_end(arguments);
+    const long result =
+        real(number, argument[0], argument[1], argument[2], argument[3], argument[4], argument[5]);
+    return number == SYS_openat2 ? Opened(static_cast<int>(result)) : result;
 }
 
 int fstat(int descriptor, struct stat* status) {
-    static auto* real = Real<int(int, struct stat*)>("fstat");
-    return OnTerrain(descriptor) && Fails(Call::Fstat) ? -1 : real(descriptor, status);
+    if (!OnTerrain(descriptor)) {
+        return RealFstat(descriptor, status);
+    }
+    if (Fails(Call::Fstat)) {
+        return -1;
+    }
+    g_watch.events.push_back({Call::Fstat});
+    return RealFstat(descriptor, status);
 }
 
 int flock(int descriptor, int operation) {
     static auto* real = Real<int(int, int)>("flock");
-    return OnTerrain(descriptor) && Fails(Call::Flock) ? -1 : real(descriptor, operation);
+    if (!OnTerrain(descriptor)) {
+        return real(descriptor, operation);
+    }
+    if (Fails(Call::Flock)) {
+        return -1;
+    }
+    g_watch.events.push_back({Call::Flock});
+    return real(descriptor, operation);
+}
+
+// Only the lease is the program's fcntl on the terrain file.
+int fcntl(int descriptor, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    const long argument = va_arg(arguments, long);
+    va_end(arguments);
+    if (!OnTerrain(descriptor) || command != F_SETLEASE) {
+        return static_cast<int>(RealFcntl(descriptor, command, argument));
+    }
+    if (Fails(Call::Fcntl)) {
+        return -1;
+    }
+    Event event{Call::Fcntl};
+    event.lease = argument;
+    g_watch.events.push_back(event);
+    return static_cast<int>(RealFcntl(descriptor, command, argument));
+}
+
+ssize_t pread(int descriptor, void* buffer, size_t size, off_t offset) {
+    static auto* real = Real<ssize_t(int, void*, size_t, off_t)>("pread");
+    if (!OnTerrain(descriptor)) {
+        return real(descriptor, buffer, size, offset);
+    }
+    if (Fails(Call::Pread)) {
+        return -1;
+    }
+    g_watch.events.push_back({Call::Pread, offset});
+    return real(descriptor, buffer, size, offset);
 }
 
 ssize_t pwrite(int descriptor, const void* buffer, size_t size, off_t offset) {
@@ -162,6 +292,9 @@ ssize_t pwrite(int descriptor, const void* buffer, size_t size, off_t offset) {
         static_cast<void>(::write(g_watch.firstWriteSignal, &ready, 1));
         g_watch.firstWriteSignal = -1;
     }
+    if (g_watch.pauseAfterWrite != 0 && g_watch.made[Call::Pwrite] == g_watch.pauseAfterWrite) {
+        PauseForAnOpener(descriptor);
+    }
     return written;
 }
 
@@ -181,14 +314,13 @@ int fdatasync(int descriptor) {
 }
 
 int close(int descriptor) {
-    static auto* real = Real<int(int)>("close");
     if (!OnTerrain(descriptor)) {
-        return real(descriptor);
+        return RealClose(descriptor);
     }
-    g_watch.terrain = -1;
+    g_watch.terrain.erase(descriptor);
     // A failing close still releases the descriptor.
     const bool fails = Fails(Call::Close);
-    const int result = real(descriptor);
+    const int result = RealClose(descriptor);
     g_watch.events.push_back({Call::Close});
     return fails ? -1 : result;
 }
@@ -230,13 +362,17 @@ private:
 
 void StartWatching(const std::string& terrainPath) {
     g_watch = Watch{};
-    g_watch.terrainPath = terrainPath;
+    struct stat status {};
+    ASSERT_EQ(stat(terrainPath.c_str(), &status), 0);
+    g_watch.device = status.st_dev;
+    g_watch.inode = status.st_ino;
+    g_watch.watching = true;
 }
 
 WriteResult WatchedWrite(const Terrain& terrain, const PatchTable& table) {
     StartWatching(terrain.Path());
     const WriteResult result = WriteTable(terrain.Path(), table);
-    g_watch.terrainPath.clear();
+    g_watch.watching = false;
     return result;
 }
 
@@ -263,28 +399,36 @@ std::string Describe(const std::vector<Event>& events) {
 
 } // namespace
 
-TEST(SwitchOrder, OtherRowsThenASyncThenTheProbeThenASyncThenTheClose) {
+TEST(SwitchOrder, LookOpenLockLeaseReadThenRowsSyncProbeSyncThenReleaseClose) {
     for (const Direction& direction : kDirections) {
         SCOPED_TRACE(direction.what);
         const Terrain terrain(direction.from, direction.to);
         ASSERT_EQ(WatchedWrite(terrain, direction.to), WriteResult::Written);
 
-        std::vector<Event> expected;
+        const auto write = [](const PatchEntry& row) {
+            return Event{Call::Pwrite, row.Offset, static_cast<unsigned char>(row.Value)};
+        };
+        // The look (a descriptor that opens nothing), the open through it, the
+        // check that both are the same file, and the look's descriptor closed.
+        std::vector<Event> expected = {{Call::Open},  {Call::Fstat}, {Call::Open},
+                                       {Call::Fstat}, {Call::Close}, {Call::Flock}};
+        expected.push_back({.call = Call::Fcntl, .lease = F_WRLCK});
+        for (const PatchEntry& row : direction.to) {
+            expected.push_back({Call::Pread, row.Offset});
+        }
         for (int row = 1; row < PatchEntryCount; ++row) {
-            expected.push_back({Call::Pwrite, direction.to[row].Offset,
-                                static_cast<unsigned char>(direction.to[row].Value)});
+            expected.push_back(write(direction.to[row]));
         }
         expected.push_back({Call::Fdatasync});
-        expected.push_back({Call::Pwrite, direction.to[0].Offset,
-                            static_cast<unsigned char>(direction.to[0].Value)});
+        expected.push_back(write(direction.to[0]));
         expected.push_back({Call::Fdatasync});
+        expected.push_back({.call = Call::Fcntl, .lease = F_UNLCK});
         expected.push_back({Call::Close});
         const auto same = [](const Event& a, const Event& b) {
-            return a.call == b.call && a.offset == b.offset && a.byte == b.byte;
+            return a.call == b.call && a.offset == b.offset && a.byte == b.byte &&
+                   a.lease == b.lease;
         };
         EXPECT_TRUE(std::ranges::equal(g_watch.events, expected, same)) << Describe(g_watch.events);
-        // The file was locked for writing before the first byte went out.
-        EXPECT_EQ(g_watch.made[Call::Flock], 1);
         EXPECT_EQ(terrain.Read(), terrain.Switched());
     }
 }

@@ -71,6 +71,9 @@ ReadOnlyRun RunWhileReadOnly(const fs::path& file, const std::function<int()>& b
     return run;
 }
 
+// An update shares the file for reading, as a running host does.
+const bool kReadersGetInDuringAnUpdate = true;
+
 bool AnotherWriterGetsIn(const fs::path& file) {
     const HANDLE writer = OpenWith(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (writer == INVALID_HANDLE_VALUE) {
