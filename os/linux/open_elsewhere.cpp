@@ -342,4 +342,22 @@ OpenElsewhere FindOpenElsewhere(int descriptor) {
     return result;
 }
 
+std::optional<bool> HeldBy(int descriptor, pid_t process) {
+    const std::optional<FileKey> key = KeyOf(descriptor);
+    const Descriptor proc = OpenFolder(AT_FDCWD, "/proc");
+    if (!key || !proc) {
+        return std::nullopt;
+    }
+    const std::string own = process == getpid() ? std::to_string(descriptor) : std::string();
+    switch (LookAtProcess(proc.Get(), std::to_string(process), *key, own)) {
+    case Seen::Nothing:
+        return false;
+    case Seen::TheFile:
+        return true;
+    case Seen::Unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace os
