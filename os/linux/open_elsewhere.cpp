@@ -176,6 +176,25 @@ std::optional<FileKey> KeyOf(int descriptor) {
     return key;
 }
 
+// A thread that has exited, its process not yet reaped (a first thread that
+// ended before the others): its descriptors and map are gone, and /proc
+// closes what is left of them to all but root.
+bool HasEnded(int task) {
+    const std::optional<std::string> stat = ReadProcFile(task, "stat");
+    const std::size_t end = stat ? stat->rfind(") ") : std::string::npos;
+    return end != std::string::npos && end + 2 < stat->size() &&
+           ((*stat)[end + 2] == 'Z' || (*stat)[end + 2] == 'X');
+}
+
+// An error reading one thread's table or map.
+Seen OnThreadError(int task) {
+    const int error = errno;
+    if (error == EACCES && HasEnded(task)) {
+        return Seen::Nothing;
+    }
+    return HasGone(error) ? Seen::Nothing : Seen::Unknown;
+}
+
 bool InFirstPidNamespace() {
     std::array<char, 64> link{};
     const ssize_t length = readlink("/proc/self/ns/pid", link.data(), link.size());
@@ -196,7 +215,7 @@ Seen LookAtDescriptors(int task, const FileKey& key, const std::string& own) {
     const std::optional<std::vector<std::string>> descriptors =
         links && infos ? ListFolder(links) : std::nullopt;
     if (!descriptors) {
-        return OnError();
+        return OnThreadError(task);
     }
     for (const std::string& number : *descriptors) {
         if (number == own) {
@@ -246,7 +265,7 @@ Seen LookAtDescriptors(int task, const FileKey& key, const std::string& own) {
 Seen LookAtMaps(int task, const FileKey& key) {
     const std::optional<std::string> maps = ReadProcFile(task, "maps");
     if (!maps) {
-        return OnError();
+        return OnThreadError(task);
     }
     std::istringstream lines(*maps);
     for (std::string line; std::getline(lines, line);) {
@@ -340,6 +359,24 @@ OpenElsewhere FindOpenElsewhere(int descriptor) {
     }
     result.Found = false;
     return result;
+}
+
+std::optional<bool> HeldBy(int descriptor, pid_t process) {
+    const std::optional<FileKey> key = KeyOf(descriptor);
+    const Descriptor proc = OpenFolder(AT_FDCWD, "/proc");
+    if (!key || !proc) {
+        return std::nullopt;
+    }
+    const std::string own = process == getpid() ? std::to_string(descriptor) : std::string();
+    switch (LookAtProcess(proc.Get(), std::to_string(process), *key, own)) {
+    case Seen::Nothing:
+        return false;
+    case Seen::TheFile:
+        return true;
+    case Seen::Unknown:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace os

@@ -16,6 +16,10 @@
 // file counts as open elsewhere.
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
+
 namespace os {
 
 struct OpenElsewhere {
@@ -26,5 +30,9 @@ struct OpenElsewhere {
 // Looks for the file open on descriptor among the descriptors and maps of
 // every process, passing over only that descriptor itself.
 OpenElsewhere FindOpenElsewhere(int descriptor);
+
+// Whether one process, in any of its threads, has that file open or mapped
+// (the descriptor itself passed over); nothing when it cannot be told.
+std::optional<bool> HeldBy(int descriptor, pid_t process);
 
 } // namespace os
