@@ -15,17 +15,17 @@ Watch& TheWatch() {
     return *watch;
 }
 
-void StartWatching(const std::string& terrainPath) {
+bool StartWatching(const std::string& path) {
     TheWatch() = Watch{};
-    TheWatch().terrainPath = terrainPath;
-    g_watching = true;
+    g_watching = IdentifyWatchedFile(path);
+    return g_watching;
 }
 
 void StopWatching() { g_watching = false; }
 
 bool Watching() { return g_watching; }
 
-Fault FaultOf(const char* call) {
+Fault FaultOf(const std::string& call) {
     Watch& watch = TheWatch();
     const int occurrence = ++watch.made[call];
     if (watch.failingOccurrence == 0 || watch.failing != call ||

@@ -3,8 +3,9 @@
 // file (interposed_calls.cpp of the system's folder), so that each can be
 // recorded, made to fail, made to kill the process, or slowed down.
 //
-// - The order of a switch: the file made this copy's alone to write, the
-//   other rows, a sync, the probe row, a sync, the close.
+// - The order of a switch: the file opened as this copy's alone, in the
+//   system's own way, the 137 positions read, the other rows, a sync, the
+//   probe row, a sync, and only then the file let go.
 // - A power cut at any point of that order, with any of the writes not yet
 //   synced lost, as SQLite tests its journal: the probe never claims a
 //   switch that is not on the disk in full.
@@ -59,24 +60,10 @@ const char* NameOf(Fault fault) {
     return "?";
 }
 
-const char* NameOf(Happened what) {
-    switch (what) {
-    case Happened::OnlyWriter:
-        return "only-writer";
-    case Happened::Write:
-        return "write";
-    case Happened::Sync:
-        return "sync";
-    case Happened::Close:
-        return "close";
-    }
-    return "?";
-}
-
 std::string Describe(const std::vector<Event>& events) {
     std::string text;
     for (const Event& event : events) {
-        text += NameOf(event.what);
+        text += event.call;
         text += ' ';
     }
     return text;
@@ -106,7 +93,9 @@ private:
 };
 
 WriteResult WatchedWrite(const Terrain& terrain, const PatchTable& table) {
-    StartWatching(terrain.Path());
+    if (!StartWatching(terrain.Path())) {
+        return WriteResult::CouldNotOpen;
+    }
     const WriteResult result = WriteTable(terrain.Path(), table);
     StopWatching();
     return result;
@@ -118,8 +107,10 @@ WriteResult WatchedWrite(const Terrain& terrain, const PatchTable& table) {
 // a write every 10 ms, with the first one announced on standard output.
 constexpr std::string_view kSwitch = "--switch";
 constexpr std::string_view kSwitchSlowly = "--switch-slowly";
-// The switch's exit status when it wrote the probe row after a failure.
+// The switch's exit status when it wrote the probe row after a failure, and
+// when it found no file to switch.
 constexpr int kProbeWrittenAfterFailure = 100;
+constexpr int kNoTerrainFile = 101;
 
 const char* TableName(const PatchTable& table) { return &table == &NewData ? "new" : "default"; }
 
@@ -130,7 +121,9 @@ ChildProgram StartSwitch(const Terrain& terrain, const std::vector<std::string>&
 int SwitchAsTold(const std::vector<std::string_view>& arguments) {
     const std::string terrain = Utf8(fs::current_path() / "qtv7eur.lcf");
     const PatchTable& table = arguments.at(1) == "new" ? NewData : DefaultData;
-    StartWatching(terrain);
+    if (!StartWatching(terrain)) {
+        return kNoTerrainFile;
+    }
     Watch& watch = TheWatch();
     if (arguments.at(0) == kSwitchSlowly) {
         watch.writeDelayMilliseconds = 10;
@@ -166,25 +159,35 @@ int main(int argc, char** argv) {
     return RUN_ALL_TESTS();
 }
 
-TEST(SwitchOrder, OtherRowsThenASyncThenTheProbeThenASyncThenTheClose) {
+TEST(SwitchOrder, HeldAloneReadRowsThenOtherRowsSyncProbeSync) {
     for (const Direction& direction : kDirections) {
         SCOPED_TRACE(direction.what);
         const Terrain terrain(direction.from, direction.to);
         ASSERT_EQ(WatchedWrite(terrain, direction.to), WriteResult::Written);
 
-        // The file is this copy's alone to write before the first byte goes out.
-        std::vector<Event> expected{{Happened::OnlyWriter}};
-        for (int row = 1; row < PatchEntryCount; ++row) {
-            expected.push_back({Happened::Write, direction.to[row].Offset,
-                                static_cast<unsigned char>(direction.to[row].Value)});
+        const auto write = [](const PatchEntry& row) {
+            return Event{.what = Happened::Write, .offset = row.Offset, .byte = ByteOf(row)};
+        };
+        // Until the reads, the file is made this copy's alone, in the
+        // system's own way; so it stays until after the last sync.
+        std::vector<Event> expected = CallsBeforeTheReads();
+        for (const PatchEntry& row : direction.to) {
+            expected.push_back({.what = Happened::Read, .offset = row.Offset});
         }
-        expected.push_back({Happened::Sync});
-        expected.push_back({Happened::Write, direction.to[0].Offset,
-                            static_cast<unsigned char>(direction.to[0].Value)});
-        expected.push_back({Happened::Sync});
-        expected.push_back({Happened::Close});
+        for (int row = 1; row < PatchEntryCount; ++row) {
+            expected.push_back(write(direction.to[row]));
+        }
+        expected.push_back({.what = Happened::Sync});
+        expected.push_back(write(direction.to[0]));
+        expected.push_back({.what = Happened::Sync});
+        for (const Event& event : CallsAfterTheLastSync()) {
+            expected.push_back(event);
+        }
+        // Calls that read, write or sync are told by what they did, the
+        // others by their names and what they asked for.
         const auto same = [](const Event& a, const Event& b) {
-            return a.what == b.what && a.offset == b.offset && a.byte == b.byte;
+            return a.what == b.what && a.offset == b.offset && a.byte == b.byte &&
+                   (a.what != Happened::Other || (a.call == b.call && a.asked == b.asked));
         };
         EXPECT_TRUE(std::ranges::equal(TheWatch().events, expected, same))
             << Describe(TheWatch().events);

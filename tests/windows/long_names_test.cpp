@@ -47,7 +47,7 @@ TEST(LongNames, TheTerrainFileIsOpenedByItsExtendedName) {
     const TempFolder folder;
     const fs::path terrain = folder.Path() / "qtv7eur.lcf";
     MakeTerrainFile(terrain, DefaultData, kTerrainFileSize, 23);
-    StartWatching(Utf8(terrain));
+    ASSERT_TRUE(StartWatching(Utf8(terrain)));
     EXPECT_FALSE(ProbeInstalled(Utf8(terrain)));
     EXPECT_EQ(WriteTable(Utf8(terrain), NewData), WriteResult::Written);
     StopWatching();
