@@ -33,7 +33,7 @@ protected:
     std::string TargetPath() const { return Folder() + TargetRelativePath(); }
     // Writes a terrain file holding the new data.
     fs::path MakeTerrain(const fs::path& relativePath = "terrains/qtv7eur.lcf") {
-        const fs::path path = folder.Path() / relativePath;
+        fs::path path = folder.Path() / relativePath;
         original = MakeTerrainFile(path, NewData, kTerrainFileSize, 17);
         return path;
     }
