@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ struct Watch {
     std::string failing;               // the call to fail...
     int failingOccurrence = 0;         // ...the how manyeth time it is made; 0: none
     Fault fault = Fault::None;
-    std::size_t eventsBeforeFailure = 0;
+    std::optional<std::size_t> eventsBeforeFailure; // once the fault came
     int writeDelayMilliseconds = 0;  // a slow writer waits this long before each write
     bool announceFirstWrite = false; // prints one byte on standard output once one is out
 };

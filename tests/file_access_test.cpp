@@ -1,8 +1,8 @@
 // What both systems promise of the terrain file, run on each under the same
 // names: it is found whatever the case of its names; a file another program
-// holds, or that is read-only, is read but never written; an update keeps
-// every other writer out; a file past a 32-bit length is patched; what is no
-// regular file counts as missing; and the program finds its own folder from
+// holds, or that is read-only, is never written; an update keeps every other
+// writer out; a file past a 32-bit length is patched; what is no regular
+// file counts as missing; and the program finds its own folder from
 // anywhere. How each system holds, protects or makes these files is in its
 // own file_access_system.cpp.
 #include "child_process.h"

@@ -107,10 +107,12 @@ WriteResult WatchedWrite(const Terrain& terrain, const PatchTable& table) {
 // a write every 10 ms, with the first one announced on standard output.
 constexpr std::string_view kSwitch = "--switch";
 constexpr std::string_view kSwitchSlowly = "--switch-slowly";
-// The switch's exit status when it wrote the probe row after a failure, and
-// when it found no file to switch.
+// The switch's exit status when it wrote the probe row after a failure,
+// when it found no file to switch, and when the call to fail was not made
+// that often.
 constexpr int kProbeWrittenAfterFailure = 100;
 constexpr int kNoTerrainFile = 101;
+constexpr int kNoFault = 102;
 
 const char* TableName(const PatchTable& table) { return &table == &NewData ? "new" : "default"; }
 
@@ -138,10 +140,13 @@ int SwitchAsTold(const std::vector<std::string_view>& arguments) {
         }
     }
     const WriteResult result = WriteTable(terrain, table);
+    if (!watch.eventsBeforeFailure) {
+        return kNoFault;
+    }
     // Every row before it must have gone through: after any failure, the
     // probe row is never written.
     const auto afterFailure =
-        watch.events.begin() + static_cast<std::ptrdiff_t>(watch.eventsBeforeFailure);
+        watch.events.begin() + static_cast<std::ptrdiff_t>(*watch.eventsBeforeFailure);
     const bool probeWrittenAfterFailure =
         std::any_of(afterFailure, watch.events.end(), [&](const Event& event) {
             return event.what == Happened::Write && event.offset == table[0].Offset;
@@ -273,6 +278,7 @@ TEST(WriteFaults, AFailureOrAKillAnywhereLeavesATruthfulFileThatOneMoreClickComp
                                               std::to_string(occurrence), NameOf(fault)});
                     ASSERT_TRUE(child);
                     const int outcome = child.Wait();
+                    ASSERT_NE(outcome, kNoFault) << "the copy did not make the call that often";
                     if (fault == Fault::Kill) {
                         EXPECT_EQ(outcome, kKilledStatus);
                     } else {
