@@ -13,9 +13,9 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,18 +114,49 @@ Descriptor OpenFolder(int at, const std::string& name) {
     return Descriptor(openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-// The value of a "name:<tab>value" line of an fdinfo file.
-std::optional<std::string_view> FieldOf(std::string_view text, std::string_view name) {
+// The lines of a text, each passed to `each` until it returns true; true
+// when one did.
+bool AnyLine(std::string_view text, const std::function<bool(std::string_view)>& each) {
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string_view line = text.substr(start, end - start);
-        if (line.starts_with(name) && line.size() > name.size() && line[name.size()] == ':') {
-            const std::size_t value = line.find_first_not_of(" \t", name.size() + 1);
-            return value == std::string_view::npos ? std::string_view() : line.substr(value);
+        if (each(text.substr(start, end - start))) {
+            return true;
         }
         start = end + 1;
     }
-    return std::nullopt;
+    return false;
+}
+
+// The first `count` fields of a line, separated by spaces; nothing when it
+// has fewer.
+template <std::size_t count>
+std::optional<std::array<std::string_view, count>> FieldsOf(std::string_view line) {
+    std::array<std::string_view, count> fields;
+    std::size_t start = 0;
+    for (std::string_view& field : fields) {
+        start = line.find_first_not_of(' ', start);
+        if (start == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::size_t end = std::min(line.find(' ', start), line.size());
+        field = line.substr(start, end - start);
+        start = end;
+    }
+    return fields;
+}
+
+// The value of a "name:<tab>value" line of an fdinfo file.
+std::optional<std::string_view> FieldOf(std::string_view text, std::string_view name) {
+    std::optional<std::string_view> field;
+    AnyLine(text, [&](std::string_view line) {
+        if (!line.starts_with(name) || line.size() <= name.size() || line[name.size()] != ':') {
+            return false;
+        }
+        const std::size_t value = line.find_first_not_of(" \t", name.size() + 1);
+        field = value == std::string_view::npos ? std::string_view() : line.substr(value);
+        return true;
+    });
+    return field;
 }
 
 // The mount and inode of an fdinfo file.
@@ -146,18 +177,18 @@ std::optional<dev_t> DeviceOfMount(int at, const std::string& mountInfo, int mou
     if (!text) {
         return std::nullopt;
     }
-    std::istringstream lines(*text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string id;
-        std::string parent;
-        std::string device;
-        int number = -1;
-        if (fields >> id >> parent >> device && ParseNumber(id, number) && number == mountId) {
-            return ParseDevice(device, 10);
+    // "id parent major:minor root mount-point ..."
+    std::optional<dev_t> device;
+    AnyLine(*text, [&](std::string_view line) {
+        const auto fields = FieldsOf<3>(line);
+        int id = -1;
+        if (fields && ParseNumber((*fields)[0], id) && id == mountId) {
+            device = ParseDevice((*fields)[2], 10);
+            return true;
         }
-    }
-    return std::nullopt;
+        return false;
+    });
+    return device;
 }
 
 std::optional<FileKey> KeyOf(int descriptor) {
@@ -267,22 +298,18 @@ Seen LookAtMaps(int task, const FileKey& key) {
     if (!maps) {
         return OnThreadError(task);
     }
-    std::istringstream lines(*maps);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string range;
-        std::string permissions;
-        std::string offset;
-        std::string device;
+    Seen seen = Seen::Nothing;
+    AnyLine(*maps, [&](std::string_view line) {
+        const auto fields = FieldsOf<5>(line);
         unsigned long long inode = 0;
-        if (!(fields >> range >> permissions >> offset >> device >> inode)) {
-            return Seen::Unknown;
+        if (!fields || !ParseNumber((*fields)[4], inode)) {
+            seen = Seen::Unknown;
+        } else if (inode == key.Inode && ParseDevice((*fields)[3], 16) == key.Device) {
+            seen = Seen::TheFile;
         }
-        if (inode == key.Inode && ParseDevice(device, 16) == key.Device) {
-            return Seen::TheFile;
-        }
-    }
-    return Seen::Nothing;
+        return seen != Seen::Nothing;
+    });
+    return seen;
 }
 
 // Every thread of a process, each table and map read once.
