@@ -138,9 +138,18 @@ TEST_F(FileAccessTest, AFileLongerThanA32BitLengthIsPatched) {
         DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
         LARGE_INTEGER end{};
         end.QuadPart = size;
-        const bool sized = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+        bool made = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+        // The default data at the table's positions, in a file of zeros otherwise.
+        for (const PatchEntry& row : DefaultData) {
+            LARGE_INTEGER at{};
+            at.QuadPart = row.Offset;
+            const BYTE byte = ByteOf(row);
+            DWORD written = 0;
+            made = made && SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+                   WriteFile(file, &byte, 1, &written, nullptr) && written == 1;
+        }
         CloseHandle(file);
-        ASSERT_TRUE(sized);
+        ASSERT_TRUE(made);
 
         EXPECT_EQ(WriteTable(TargetPath(), NewData), WriteResult::Written);
         EXPECT_TRUE(ProbeInstalled(TargetPath()));
