@@ -6,7 +6,8 @@
 # after every switch.
 #
 # end_to_end_test.sh CASE PROGRAM MAKE_TERRAIN TERRAIN_CHECK REQUEST_CLOSE DISPLAY_FILE
-#   CASE is mouse_and_keys, close_box, no_display, held_open, fifo or syscalls.
+#   CASE is mouse_and_keys, close_box, no_display, held_open, fifo, syscalls
+#   or writes_only_terrain.
 set -euo pipefail
 
 case_name=$1 program=$2 make_terrain=$3 terrain_check=$4 request_close=$5 display_file=$6
@@ -249,6 +250,49 @@ syscalls)
         }' "$work/trace" | tr '\n' ' ')
     [[ $calls == "pwrite64 136 fdatasync 1 pwrite64 1 fdatasync 1 close 1 " ]] ||
         fail "the switch made: $calls"
+    ;;
+writes_only_terrain)
+    # A whole run with a click, from a fresh home folder, creates no file and
+    # opens none for writing but the terrain file, neither as root (whose
+    # writes could reach /etc) nor as another user: each call that would,
+    # made or only tried, fails the test.
+    use_test_display
+    install_host
+    chmod 755 "$work"
+    users=("$(id -un)")
+    if ((EUID == 0)); then
+        users+=(nobody)
+    fi
+    for user in "${users[@]}"; do
+        home="$work/home of $user"
+        mkdir "$home"
+        chown -R "$user" "$home" "$host"
+        as_user=()
+        [[ $user == "$(id -un)" ]] || as_user=(-u "$user")
+        launcher=(env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME
+            "HOME=$home" strace -f -qq "${as_user[@]}" -o "$work/trace"
+            -e 'trace=%file,ftruncate,fallocate,fchmod,fchown,fsetxattr,fremovexattr')
+        start_program
+        if holds default; then
+            click_install
+            expect_data new
+        else
+            click_restore
+            expect_data default
+        fi
+        click_close
+        expect_exit_code_0
+        writes=$(awk '
+            /^[0-9]+ +(open|openat|openat2)\(/ && /O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND/ &&
+                !/qtv7eur\.lcf"/ { print; next }
+            /^[0-9]+ +(creat|mkdir|mkdirat|mknod|mknodat|rename|renameat|renameat2|link|linkat|symlink|symlinkat|unlink|unlinkat|rmdir|truncate|ftruncate|fallocate|chmod|fchmod|fchmodat|chown|fchown|lchown|fchownat|utime|utimes|utimensat|futimesat|setxattr|lsetxattr|fsetxattr|removexattr|lremovexattr|fremovexattr)\(/ {
+                print
+            }' "$work/trace")
+        [[ -z "$writes" ]] || fail "run as $user, the program wrote elsewhere: $writes"
+        left=$(find "$home" -mindepth 1)
+        [[ -z "$left" ]] || fail "run as $user, the program left in its home folder: $left"
+        echo "run as $user: nothing written but the terrain file"
+    done
     ;;
 *)
     fail "no case $case_name"
