@@ -2,8 +2,9 @@
 // load as icons holding every pixel of their pictures, transparent ones
 // included, the 256-pixel ones as PNG, and the pictures it scales are drawn
 // from the picture's own pixels; Vantrel.exe carries MAINICON made of
-// main_icon.xpm in every size Windows shows, the project's version, the
-// licence's copyright and its manifest: asInvoker and Common Controls 6.
+// main_icon.xpm in every size Windows shows, the project's version, its name
+// as the description, the licence's copyright and its manifest: asInvoker,
+// Common Controls 6 and long paths.
 #include "icon_file.h"
 
 #include "main_icon.xpm"
@@ -302,6 +303,14 @@ TEST(ProgramResources, VantrelExeCarriesMainIconItsVersionAndItsManifest) {
     EXPECT_TRUE(dependency.find("processorArchitecture=\"*\"") != std::string::npos ||
                 dependency.find("processorArchitecture=\"x86\"") != std::string::npos)
         << dependency;
+    // Paths beyond 260 characters, on the Windows 10 and later that allow them.
+    const std::size_t settings = text.find("<windowsSettings>");
+    ASSERT_NE(settings, std::string::npos) << "no windowsSettings: " << text;
+    EXPECT_NE(text.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/"
+                        "WindowsSettings\">true</longPathAware>",
+                        settings),
+              std::string::npos)
+        << text;
     FreeLibrary(module);
 
     DWORD ignored = 0;
@@ -320,6 +329,11 @@ TEST(ProgramResources, VantrelExeCarriesMainIconItsVersionAndItsManifest) {
     ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040904B0\\FileVersion",
                                reinterpret_cast<void**>(&fileVersion), &length));
     EXPECT_EQ(std::wstring(fileVersion), std::filesystem::path(VANTREL_VERSION).wstring());
+    // What Task Manager shows for the running program.
+    wchar_t* description = nullptr;
+    ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040904B0\\FileDescription",
+                               reinterpret_cast<void**>(&description), &length));
+    EXPECT_EQ(std::wstring(description), L"Vantrel");
     wchar_t* copyright = nullptr;
     ASSERT_TRUE(VerQueryValueW(version.data(), L"\\StringFileInfo\\040904B0\\LegalCopyright",
                                reinterpret_cast<void**>(&copyright), &length));
