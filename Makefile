@@ -9,7 +9,7 @@ CONFIGURE_LINUX := $(CONFIGURE) -S . -B build/linux
 CONFIGURE_WIN32 := $(CONFIGURE) -S . -B build/win32 -DVANTREL_CORE_ONLY=OFF \
 	-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake
 
-.PHONY: all deps linux sanitize win32 lint run test bench package reproduce clean
+.PHONY: all deps linux sanitize win32 lint format run test bench package reproduce clean
 
 all: linux
 
@@ -34,6 +34,11 @@ win32: deps
 # native build (tools/lint.sh).
 lint: linux
 	JOBS=$(JOBS) tools/lint.sh build/linux
+
+# Rewrites the C++ files as .clang-format has them, the same files that lint
+# checks: the fix for a failure of its format check.
+format: deps
+	git ls-files --cached --others --exclude-standard -z -- '*.cpp' '*.h' | xargs -0 clang-format -i
 
 # The Windows tests run under Wine, in the prefix build/wine-prefix.
 test: lint sanitize win32

@@ -32,3 +32,9 @@ target_link_libraries(fltk_static INTERFACE
 #   code every exception uses; the program never calls it, and dropping
 #   unused sections drops it.
 target_link_options(fltk_static INTERFACE -static-libstdc++ -Wl,--gc-sections)
+
+# FLTK's preferences store, replaced by one that keeps no file (see the
+# source), in every program that FLTK is linked into.
+add_library(fltk_empty_preferences OBJECT ${PROJECT_SOURCE_DIR}/forms/fltk/empty_preferences.cpp)
+target_include_directories(fltk_empty_preferences SYSTEM PRIVATE ${FLTK_INCLUDE_DIR})
+target_sources(fltk_static INTERFACE $<TARGET_OBJECTS:fltk_empty_preferences>)

@@ -5,11 +5,13 @@
 # the controls' places and by keys, with the terrain file's bytes checked
 # after every switch.
 #
-# end_to_end_test.sh CASE PROGRAM MAKE_TERRAIN TERRAIN_CHECK REQUEST_CLOSE DISPLAY_FILE
-#   CASE is mouse_and_keys, close_box, no_display, held_open, fifo or syscalls.
+# end_to_end_test.sh CASE PROGRAM MAKE_TERRAIN TERRAIN_CHECK REQUEST_CLOSE DISPLAY_FILE [VERSION]
+#   CASE is mouse_and_keys, close_box, no_display, held_open, fifo, syscalls,
+#   writes_only_terrain or command_line, which needs VERSION, the project's.
 set -euo pipefail
 
 case_name=$1 program=$2 make_terrain=$3 terrain_check=$4 request_close=$5 display_file=$6
+version=${7:-}
 
 work=$(mktemp -d)
 host="$work/Host Łódź"
@@ -59,14 +61,16 @@ expect_data() { wait_for "the file to hold the $1 data" holds "$1"; }
 has_ended() { [[ -s "$work/exit_code" ]]; }
 
 # Starts the program from the work folder, not its own, through the command
-# in the array launcher if one is set; its id goes to $work/pid, and its exit
-# code to $work/exit_code once it ends.
+# in the array launcher if one is set, with the arguments in the array
+# arguments; its id goes to $work/pid, and its exit code to $work/exit_code
+# once it ends.
 launcher=()
+arguments=()
 start_program() {
     rm -f "$work/pid" "$work/exit_code"
     (
         cd "$work"
-        "${launcher[@]}" "$host/vantrel" 2>"$work/stderr" &
+        "${launcher[@]}" "$host/vantrel" "${arguments[@]}" 2>"$work/stderr" &
         echo $! >"$work/pid"
         code=0
         wait $! || code=$?
@@ -249,6 +253,83 @@ syscalls)
         }' "$work/trace" | tr '\n' ' ')
     [[ $calls == "pwrite64 136 fdatasync 1 pwrite64 1 fdatasync 1 close 1 " ]] ||
         fail "the switch made: $calls"
+    ;;
+writes_only_terrain)
+    # A whole run with a click, from a fresh home folder, creates no file and
+    # opens none for writing but the terrain file, neither as root (whose
+    # writes could reach /etc) nor as another user: each call that would,
+    # made or only tried, fails the test.
+    use_test_display
+    install_host
+    chmod 755 "$work"
+    users=("$(id -un)")
+    if ((EUID == 0)); then
+        users+=(nobody)
+    fi
+    for user in "${users[@]}"; do
+        home="$work/home of $user"
+        mkdir "$home"
+        chown -R "$user" "$home" "$host"
+        as_user=()
+        [[ $user == "$(id -un)" ]] || as_user=(-u "$user")
+        launcher=(env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME
+            "HOME=$home" strace -f -qq "${as_user[@]}" -o "$work/trace"
+            -e 'trace=%file,ftruncate,fallocate,fchmod,fchown,fsetxattr,fremovexattr')
+        start_program
+        if holds default; then
+            click_install
+            expect_data new
+        else
+            click_restore
+            expect_data default
+        fi
+        click_close
+        expect_exit_code_0
+        writes=$(awk '
+            /^[0-9]+ +(open|openat|openat2)\(/ && /O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND/ &&
+                !/qtv7eur\.lcf"/ { print; next }
+            /^[0-9]+ +(creat|mkdir|mkdirat|mknod|mknodat|rename|renameat|renameat2|link|linkat|symlink|symlinkat|unlink|unlinkat|rmdir|truncate|ftruncate|fallocate|chmod|fchmod|fchmodat|chown|fchown|lchown|fchownat|utime|utimes|utimensat|futimesat|setxattr|lsetxattr|fsetxattr|removexattr|lremovexattr|fremovexattr)\(/ {
+                print
+            }' "$work/trace")
+        [[ -z "$writes" ]] || fail "run as $user, the program wrote elsewhere: $writes"
+        left=$(find "$home" -mindepth 1)
+        [[ -z "$left" ]] || fail "run as $user, the program left in its home folder: $left"
+        echo "run as $user: nothing written but the terrain file"
+    done
+    ;;
+command_line)
+    # --version and --help answer on standard output alone, before any
+    # display is opened: with none to open they still end with 0.
+    [[ -n $version ]] || fail "no VERSION given"
+    install_host
+    for environment in "-u DISPLAY" "DISPLAY=:65000"; do
+        for option in --version --help; do
+            code=0
+            # shellcheck disable=SC2086 # the environment is two words
+            (cd "$work" && env $environment "$host/vantrel" $option >"$work/stdout" 2>"$work/stderr") ||
+                code=$?
+            [[ $code == 0 && ! -s "$work/stderr" ]] ||
+                fail "env $environment vantrel $option: exit $code, with a word on stderr"
+            echo "env $environment vantrel $option:" && cat "$work/stdout"
+        done
+    done
+    (cd "$work" && "$host/vantrel" --version >"$work/stdout")
+    [[ "$(<"$work/stdout")" == "Vantrel $version" ]] || fail "--version printed: $(<"$work/stdout")"
+    (cd "$work" && "$host/vantrel" --help >"$work/stdout")
+    for told in "$terrain" USER-GUIDE.txt; do
+        grep -qF "$told" "$work/stdout" || fail "--help does not tell $told"
+    done
+    (($(wc -l <"$work/stdout") <= 8)) || fail "--help takes more than a few lines"
+    ! "$host/vantrel" --version >/dev/full 2>/dev/null || fail "a version not printed ended with 0"
+
+    # Any other argument is ignored: the dialog opens and switches as without.
+    use_test_display
+    arguments=(--versions -h "$terrain")
+    start_program
+    click_install
+    expect_data new
+    click_close
+    expect_exit_code_0
     ;;
 *)
     fail "no case $case_name"
