@@ -8,10 +8,6 @@
 
 namespace {
 
-[[noreturn]] void LayoutError(int line, const std::string& what) {
-    throw Exception("Layout line " + std::to_string(line) + ": " + what);
-}
-
 bool IsEvent(const LayoutProperty& property) {
     return property.Name.starts_with("On") &&
            property.Value.ValueKind == LayoutValue::Kind::Identifier;
