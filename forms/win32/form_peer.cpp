@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr const wchar_t* kFormClass = L"VantrelForm";
-
 // IsDialogMessage turns Enter and Escape into clicks of the controls
 // numbered IDOK and IDCANCEL; numbered from here on, no control is either.
 constexpr int kFirstControlId = 100;
@@ -99,26 +97,14 @@ private:
 
 } // namespace
 
-bool Win32FormPeer::RegisterWindowClass(HINSTANCE instance, HICON icon) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = icon;
-    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    windowClass.lpszClassName = kFormClass;
-    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
-void Win32FormPeer::UnregisterWindowClass(HINSTANCE instance) {
-    UnregisterClassW(kFormClass, instance);
+HBRUSH Win32FormPeer::Background() {
+    return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
 }
 
 bool Win32FormPeer::IsFormWindow(HWND window) {
     wchar_t name[32] = {};
     return window != nullptr && GetClassNameW(window, name, 32) > 0 &&
-           std::wstring_view(name) == kFormClass;
+           std::wstring_view(name) == kWindowClass;
 }
 
 Win32FormPeer::Win32FormPeer(HINSTANCE instance, HWND owner, const FormDesign& design,
@@ -130,7 +116,7 @@ Win32FormPeer::Win32FormPeer(HINSTANCE instance, HWND owner, const FormDesign& d
     RECT frame{0, 0, design.ClientWidth, design.ClientHeight};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     // Without WS_VISIBLE: nothing is painted before Show.
-    window_ = CreateWindowExW(exStyle, kFormClass, WideText(design.Caption).c_str(), style,
+    window_ = CreateWindowExW(exStyle, kWindowClass, WideText(design.Caption).c_str(), style,
                               CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                               frame.bottom - frame.top, owner, nullptr, instance, this);
     if (window_ == nullptr) {

@@ -16,9 +16,11 @@
 
 class Win32FormPeer : public FormPeer {
 public:
-    // The window class of every form; false when Windows refuses it.
-    static bool RegisterWindowClass(HINSTANCE instance, HICON icon);
-    static void UnregisterWindowClass(HINSTANCE instance);
+    // The window class of every form, which the backend registers with its
+    // own: its name, procedure and background.
+    static constexpr const wchar_t* kWindowClass = L"VantrelForm";
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static HBRUSH Background();
     // True for a form's own window: the message loop sends its keyboard
     // messages through the dialog manager.
     static bool IsFormWindow(HWND window);
@@ -45,7 +47,6 @@ public:
     void Forget(HWND button);
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     HWND CreateControl(const wchar_t* className, DWORD style, const ControlDesign& design);
     HFONT FontFor(const FontDesign& font);
