@@ -14,8 +14,10 @@
 
 class TApplication : public TComponent, public FormHost {
 public:
-    // Becomes the program's Application until it is deleted.
-    explicit TApplication(std::unique_ptr<Backend> platform);
+    // Becomes the program's Application until it is deleted. The title names
+    // the program to the desktop and captions its error boxes; the entry
+    // derives it from the program's file name (TitleFromFileName).
+    TApplication(std::unique_ptr<Backend> platform, std::string title);
     ~TApplication() override;
 
     // The program's icon, as the entry sets it before Initialize.

@@ -23,7 +23,7 @@ protected:
         fs::remove_all(terrain.parent_path());
         auto backend = std::make_unique<NullBackend>();
         null = backend.get();
-        application = std::make_unique<TApplication>(std::move(backend));
+        application = std::make_unique<TApplication>(std::move(backend), "Vantrel");
     }
     ~MainFormTest() override {
         application.reset();
