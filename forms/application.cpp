@@ -32,6 +32,8 @@ void TApplication::Terminate() {
     platform_->Quit();
 }
 
+void TApplication::DropQueuedInput() { platform_->DropQueuedInput(); }
+
 void TApplication::FormClosed(const TForm& form) {
     if (mainForm_ == &form) {
         Terminate();

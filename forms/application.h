@@ -39,6 +39,10 @@ public:
     // Shows the main form and dispatches events until Terminate.
     void Run();
     void Terminate();
+    // Drops the clicks and keys that the user gave while the handler that
+    // calls it ran, and that no control has seen yet: they were aimed at the
+    // screen as it was before the handler changed it.
+    void DropQueuedInput();
 
     Backend& Platform() override { return *platform_; }
     void Dispatch(const std::function<void()>& handling) override;

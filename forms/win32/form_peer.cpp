@@ -108,9 +108,9 @@ bool Win32FormPeer::IsFormWindow(HWND window) {
 }
 
 Win32FormPeer::Win32FormPeer(HINSTANCE instance, HWND owner, const FormDesign& design,
-                             std::function<void()> closeRequested)
+                             FormEvents events)
     : instance_(instance), centerOnScreen_(design.CenterOnScreen), nextControlId_(kFirstControlId),
-      closeRequested_(std::move(closeRequested)) {
+      events_(std::move(events)) {
     const DWORD style = FormStyle(design);
     const DWORD exStyle = FormExStyle(design);
     RECT frame{0, 0, design.ClientWidth, design.ClientHeight};
@@ -200,19 +200,24 @@ LRESULT Win32FormPeer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0; // no default button
     case WM_CLOSE: {
         // The layer decides whether the form goes; the window stays until then.
-        const std::function<void()> closeRequested = closeRequested_;
+        const std::function<void()> closeRequested = events_.CloseRequested;
         Notify(closeRequested);
         return 0;
     }
-    case WM_ACTIVATE:
+    case WM_ACTIVATE: {
         // As a dialog does: the focused control is kept while the form is
         // inactive, and gets the focus back when the form is activated.
         if (LOWORD(wParam) == WA_INACTIVE) {
             RememberFocus();
-        } else if (HIWORD(wParam) == 0) {
+            return 0;
+        }
+        if (HIWORD(wParam) == 0) {
             RestoreFocus(true);
         }
+        const std::function<void()> activated = events_.Activated;
+        Notify(activated);
         return 0;
+    }
     case WM_SETFOCUS:
         RestoreFocus(false);
         return 0;

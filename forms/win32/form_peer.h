@@ -26,8 +26,7 @@ public:
     static bool IsFormWindow(HWND window);
 
     // owner: the application window, so that the form has no taskbar button.
-    Win32FormPeer(HINSTANCE instance, HWND owner, const FormDesign& design,
-                  std::function<void()> closeRequested);
+    Win32FormPeer(HINSTANCE instance, HWND owner, const FormDesign& design, FormEvents events);
     ~Win32FormPeer() override;
     Win32FormPeer(const Win32FormPeer&) = delete;
     Win32FormPeer& operator=(const Win32FormPeer&) = delete;
@@ -62,7 +61,7 @@ private:
     bool placed_ = false;
     HWND lastFocus_ = nullptr;
     int nextControlId_;
-    std::function<void()> closeRequested_;
+    FormEvents events_;
     std::map<HWND, std::function<void()>> clickHandlers_;
     std::map<std::pair<std::string, int>, HFONT> fonts_;
 };

@@ -18,6 +18,10 @@
 //   nothing; a focused button that is disabled hands the focus on;
 // - the close box (and Alt+F4, and the taskbar's Close) asks the layer,
 //   which decides whether the form goes;
+// - a form is activated with WM_ACTIVATE, whenever Windows makes it the
+//   active window;
+// - dropping queued input: the thread's keyboard and client-area mouse
+//   messages (the close box's clicks are not in the client area);
 // - the error box: MessageBoxW with the stop icon, owned by the active form.
 #include "backend.h"
 #include "form_peer.h"
@@ -41,10 +45,10 @@ public:
     ~Win32Backend() override;
 
     void Initialize(const ApplicationDesign& application) override;
-    std::unique_ptr<FormPeer> CreateForm(const FormDesign& design,
-                                         std::function<void()> closeRequested) override;
+    std::unique_ptr<FormPeer> CreateForm(const FormDesign& design, FormEvents events) override;
     void RunMessageLoop() override;
     void Quit() override { PostQuitMessage(0); }
+    void DropQueuedInput() override;
     void ShowErrorBox(const std::string& title, const std::string& text) override;
 
 private:
@@ -92,13 +96,11 @@ void Win32Backend::Initialize(const ApplicationDesign& application) {
     }
 }
 
-std::unique_ptr<FormPeer> Win32Backend::CreateForm(const FormDesign& design,
-                                                   std::function<void()> closeRequested) {
+std::unique_ptr<FormPeer> Win32Backend::CreateForm(const FormDesign& design, FormEvents events) {
     if (application_ == nullptr) {
         throw std::logic_error("the Win32 backend makes forms only once initialised");
     }
-    return std::make_unique<Win32FormPeer>(instance_, application_, design,
-                                           std::move(closeRequested));
+    return std::make_unique<Win32FormPeer>(instance_, application_, design, std::move(events));
 }
 
 void Win32Backend::RunMessageLoop() {
@@ -110,6 +112,15 @@ void Win32Backend::RunMessageLoop() {
         }
         TranslateMessage(&message);
         DispatchMessageW(&message);
+    }
+}
+
+void Win32Backend::DropQueuedInput() {
+    // PeekMessage takes in what input the window system has for the thread
+    // before it looks, and removes each message it finds; nothing is dispatched.
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) ||
+           PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
     }
 }
 

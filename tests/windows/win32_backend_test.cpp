@@ -121,7 +121,10 @@ protected:
     }
 
     std::unique_ptr<FormPeer> MakeForm(const FormDesign& design) {
-        auto form = backend->CreateForm(design, [this] { ++closeRequests; });
+        FormEvents events;
+        events.CloseRequested = [this] { ++closeRequests; };
+        events.Activated = [this] { ++activations; };
+        auto form = backend->CreateForm(design, std::move(events));
         const std::vector<HWND> windows = WindowsCaptioned(
             std::wstring(design.Caption.begin(), design.Caption.end()), application);
         EXPECT_EQ(windows.size(), 1u) << "a form window owned by the application window";
@@ -156,6 +159,7 @@ protected:
     HWND application = nullptr;
     HWND window = nullptr;
     int closeRequests = 0;
+    int activations = 0;
 };
 
 } // namespace
