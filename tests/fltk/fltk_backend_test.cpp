@@ -1,6 +1,7 @@
 // What the FLTK backend does for any form, shown with a small test form in
 // the virtual display: the standard error box for what a handler throws, a
-// broken layout, the designed fonts, the icon, and a program without a display.
+// broken layout, the designed fonts, the icon, a program without a display,
+// a form activated by the keyboard focus, and queued input dropped.
 #include "application.h"
 #include "exception.h"
 #include "form.h"
@@ -56,6 +57,7 @@ public:
     TButton* Fails = nullptr;
     TButton* Counts = nullptr;
     int Clicks = 0;
+    int Activations = 0;
 
     explicit TTestForm(TComponent* owner, const std::string& layout = kLayout) : TForm(owner) {
         FormBindings bindings;
@@ -64,6 +66,7 @@ public:
             .Handler("FailsClick", this, &TTestForm::FailsClick)
             .Handler("CountsClick", this, &TTestForm::CountsClick);
         LoadLayout(layout, bindings);
+        OnActivate = [this](TObject* /*Sender*/) { ++Activations; };
     }
     std::string ClassName() const override { return "TTestForm"; }
 
@@ -353,6 +356,43 @@ TEST_F(FltkBackendTest, WindowsCarryTheApplicationsIconAndNoneWhenItHasNone) {
         }
         EXPECT_EQ(icon, c.icon);
     }
+}
+
+TEST_F(FltkBackendTest, AFormIsActivatedEachTimeItsWindowGetsTheKeyboardFocus) {
+    TTestForm form(application.get());
+    Fl_Window* window = Show(form);
+    ASSERT_NE(window, nullptr);
+    Fl_Window other(120, 40, "Other");
+    other.show();
+    Settle();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        user->Focus(other);
+        Settle();
+        const int before = form.Activations;
+        user->Focus(*window);
+        Settle();
+        EXPECT_EQ(form.Activations, before + 1);
+    }
+}
+
+TEST_F(FltkBackendTest, DroppingQueuedInputDropsClicksAndKeysAndKeepsTheCloseBox) {
+    TTestForm form(application.get());
+    Fl_Window* window = Show(form);
+    ASSERT_NE(window, nullptr);
+    Fl_Widget& counts = *window->child(1);
+    user->Click(counts); // and the keyboard with it
+    Settle();
+    ASSERT_EQ(form.Clicks, 1);
+
+    // Queued while a handler runs, none handled yet.
+    user->Click(counts);
+    user->Press("space");
+    user->RequestClose(*window);
+    application->Platform().DropQueuedInput();
+    Settle();
+    EXPECT_EQ(form.Clicks, 1) << "a queued click or key reached the button";
+    EXPECT_FALSE(form.Visible()) << "the close box was dropped too";
 }
 
 // In a process of its own, as the display, once open, stays open.
