@@ -47,12 +47,11 @@ work=$(mktemp -d)
 host="$work/Host Łódź 表"
 elsewhere="$work/elsewhere"
 vantrel_pid=
-holder_pid=
-other_pid=
+helper_pid=
 
 cleanup() {
     touch "$work/release"
-    for pid in $vantrel_pid $holder_pid $other_pid; do
+    for pid in $vantrel_pid $helper_pid; do
         if kill -0 "$pid" 2>/dev/null; then
             kill "$pid" 2>/dev/null || true
             wait "$pid" 2>/dev/null || true
@@ -185,6 +184,32 @@ expect_exit() {
     ((status == 0)) || fail "Vantrel ended with status $status: $(cat "$work/errors")"
 }
 
+# start_helper PROGRAM READY ARGUMENT...: starts a helper program (hold_file,
+# other_window) in the host folder, in the background, and waits until it
+# says READY. It ends once release_helper lets it go.
+start_helper() {
+    local program=$1 ready=$2 name
+    name=$(basename "$program" .exe)
+    shift 2
+    (cd "$host" && exec wine "$program" "$@" "$(winepath -w "$work/release")" \
+        </dev/null >"$work/helper" 2>&1) &
+    helper_pid=$!
+    local deadline=$((SECONDS + timeout_seconds))
+    until grep -q "$ready" "$work/helper" 2>/dev/null; do
+        kill -0 "$helper_pid" 2>/dev/null || fail "$name failed: $(cat "$work/helper")"
+        ((SECONDS < deadline)) || fail "$name did not say $ready"
+        sleep "$poll_interval"
+    done
+}
+
+release_helper() {
+    touch "$work/release"
+    local status=0
+    wait "$helper_pid" || status=$?
+    helper_pid=
+    ((status == 0)) || fail "the helper ended with status $status"
+}
+
 # Waits until a switch has begun writing the terrain file.
 expect_switching() {
     local deadline=$((SECONDS + timeout_seconds))
@@ -233,26 +258,14 @@ keyboard)
     cmp -s "$terrain" default.lcf || fail "closing changed the file"
     ;;
 file-in-use)
-    (cd "$host" && exec wine "$hold_file" 'terrains\qtv7eur.lcf' "$(winepath -w "$work/release")" \
-        </dev/null >"$work/holding" 2>&1) &
-    holder_pid=$!
-    deadline=$((SECONDS + timeout_seconds))
-    until grep -q holding "$work/holding" 2>/dev/null; do
-        kill -0 "$holder_pid" 2>/dev/null || fail "hold_file failed: $(cat "$work/holding")"
-        ((SECONDS < deadline)) || fail "hold_file did not open the file"
-        sleep "$poll_interval"
-    done
+    start_helper "$hold_file" holding 'terrains\qtv7eur.lcf'
     start_vantrel
     expect default install
     # The write fails; the Tab after the click shows that it has been handled.
     click "${install_at[@]}"
     keys Tab
     expect default close
-    touch "$work/release"
-    status=0
-    wait "$holder_pid" || status=$?
-    holder_pid=
-    ((status == 0)) || fail "hold_file ended with status $status"
+    release_helper
     # The button the failed click left enabled now switches the file.
     click "${install_at[@]}"
     expect new close
@@ -312,22 +325,10 @@ stale-state)
     expect default install
     # Another program comes to the front while an updater replaces the file
     # by rename; it closes, and the dialog is the active window again.
-    (cd "$work" && exec wine "$other_window" "$(winepath -w "$work/release")" \
-        </dev/null >"$work/other" 2>&1) &
-    other_pid=$!
-    deadline=$((SECONDS + timeout_seconds))
-    until grep -q active "$work/other" 2>/dev/null; do
-        kill -0 "$other_pid" 2>/dev/null || fail "other_window failed: $(cat "$work/other")"
-        ((SECONDS < deadline)) || fail "the other window did not become active"
-        sleep "$poll_interval"
-    done
+    start_helper "$other_window" active
     cp new.lcf "$host/terrains/replacement.lcf"
     mv "$host/terrains/replacement.lcf" "$terrain"
-    touch "$work/release"
-    status=0
-    wait "$other_pid" || status=$?
-    other_pid=
-    ((status == 0)) || fail "other_window ended with status $status"
+    release_helper
     # Install had the focus; disabled now, it hands it on to Close.
     expect new close
     click "${close_at[@]}"
