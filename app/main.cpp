@@ -4,6 +4,7 @@
 #include "application.h"
 #include "main_form.h"
 #include "main_icon.h"
+#include "os.h"
 #include "system_start.h"
 
 #include <cstdio>
@@ -12,7 +13,8 @@ int main(int argc, char* argv[]) {
     if (const std::optional<int> exitCode = SystemStart(argc, argv)) {
         return *exitCode;
     }
-    TApplication application(CreatePlatformBackend());
+    TApplication application(CreatePlatformBackend(),
+                             TitleFromFileName(os::ExecutableFileName(), os::DirectorySeparator()));
     try {
         Application->Icon.Xpm = MainIconPicture();
         Application->Initialize();
