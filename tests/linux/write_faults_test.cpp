@@ -171,7 +171,8 @@ ssize_t pwrite(int descriptor, const void* buffer, size_t size, off_t offset) {
     }
     if (g_watch.firstWriteSignal >= 0) {
         const char ready = 1;
-        static_cast<void>(::write(g_watch.firstWriteSignal, &ready, 1));
+        // The parent, waiting for it, sees a signal that is not sent.
+        [[maybe_unused]] const ssize_t sent = ::write(g_watch.firstWriteSignal, &ready, 1);
         g_watch.firstWriteSignal = -1;
     }
     return written;
