@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 MAKEFLAGS += --no-print-directory
 CONFIGURE := cmake --log-level=WARNING $(CMAKE_FLAGS)
 CONFIGURE_LINUX := $(CONFIGURE) -S . -B build/linux
-CONFIGURE_WIN32 := $(CONFIGURE) -S . -B build/win32 -DVANTREL_CORE_ONLY=OFF \
+CONFIGURE_WIN32 := $(CONFIGURE) -S . -B build/win32 \
 	-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake
 
 .PHONY: all deps linux sanitize win32 lint run test bench package reproduce clean
@@ -20,9 +20,10 @@ linux: deps
 	$(CONFIGURE_LINUX) -DVANTREL_TESTS=ON
 	cmake --build build/linux -j $(JOBS)
 
-# The patch core and its tests under AddressSanitizer and UBSan.
+# The patch core, the component layer on its null backend and the dialog,
+# with their tests, under AddressSanitizer and UBSan.
 sanitize: deps
-	$(CONFIGURE) -S . -B build/sanitize -DVANTREL_CORE_ONLY=ON -DVANTREL_SANITIZE=ON
+	$(CONFIGURE) -S . -B build/sanitize -DVANTREL_HEADLESS=ON -DVANTREL_SANITIZE=ON
 	cmake --build build/sanitize -j $(JOBS)
 
 # Vantrel.exe and every test for 32-bit Windows, statically linked.
