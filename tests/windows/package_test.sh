@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The Windows release archive as a user gets it: unpacked into a fresh
 # folder, holding Vantrel.exe, its guide, the licence and the notices of the
-# GCC runtime, the mingw-w64 runtime and winpthreads it contains, every text
+# GCC runtime (with libssp where it is linked), the mingw-w64 runtime and
+# winpthreads it contains, every text
 # with Windows line ends, packed so that every build of a commit gives the
 # same bytes; and the unpacked program doing a full switch under Wine where
 # it is put.
 #
-# package_test.sh ARCHIVE VERSION DIALOG_TEST MAKE_TERRAIN DIALOG_STATE HOLD_FILE
+# package_test.sh ARCHIVE VERSION NM PROGRAM DIALOG_TEST MAKE_TERRAIN DIALOG_STATE HOLD_FILE
+#   PROGRAM is the program as it was built, with its symbols.
 set -euo pipefail
 
-archive=$1 version=$2 dialog_test=$3
-shift 3
+archive=$1 version=$2 nm=$3 built=$4 dialog_test=$5
+shift 5
 tests=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=tests/archive_checks.sh
 source "$tests/archive_checks.sh"
@@ -40,7 +42,13 @@ done
 grep -q "Copy the program (Vantrel.exe)" "$folder/USER-GUIDE.txt" || fail "the guide does not name the program"
 expect_guide "$folder/USER-GUIDE.txt" 'terrains\qtv7eur.lcf' /
 expect_same_text "$folder/LICENSE" "$tests/../LICENSE"
-expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "1. The GCC runtime libraries (libstdc++, libgcc)" \
+# The stack protector's runtime, libssp, is in the program when its code
+# checks stacks.
+gcc_parts="libstdc++, libgcc"
+if "$nm" "$built" | grep -w '___stack_chk_fail' >/dev/null; then
+    gcc_parts+=", libssp"
+fi
+expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "1. The GCC runtime libraries ($gcc_parts)" \
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
 expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "2. The mingw-w64 runtime and winpthreads" mingw-w64-i686-dev
 ! grep -q FLTK "$folder/THIRD-PARTY-NOTICES.txt" || fail "the notices name FLTK, which Vantrel.exe does not contain"
