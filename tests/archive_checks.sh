@@ -1,7 +1,47 @@
 # shellcheck shell=bash
-# Sourced by the package tests: what both release archives promise beyond
-# the program, each check calling the test's fail with what it found.
-#
+# Sourced by the package tests, as their opening: a fresh folder for the
+# test (work, removed when it ends), fail, and the checks of what both
+# release archives promise beyond the program, each calling fail with what
+# it found. tests is the tests/ folder.
+set -euo pipefail
+
+# shellcheck disable=SC2034 # the package tests' own
+tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# unpack_archive ARCHIVE VERSION PROGRAM: unpacks ARCHIVE into the work
+# folder as a user would and checks that it holds one folder,
+# vantrel-VERSION, with PROGRAM, the guide, the licence and the notices and
+# nothing else, packed so that every build of a commit gives the same bytes.
+# Sets folder to the unpacked folder.
+unpack_archive() {
+    local archive=$1 version=$2 program=$3 listing
+    case $archive in
+    *.tar.gz)
+        tar -xzf "$archive" -C "$work"
+        listing=$(tar -tvzf "$archive" --numeric-owner --full-time | awk '{ print $1, $2, $4 "T" $5, $6 }')
+        ;;
+    *.zip)
+        (cd "$work" && cmake -E tar xf "$archive")
+        # An entry's line in zipinfo starts with its mode; its fifth column
+        # ends in "-" but for an entry with extra fields (owners, further
+        # times).
+        listing=$(zipinfo -T "$archive" |
+            awk '$1 ~ /^[-d][-rwx]+$/ { print $1, ($5 ~ /-$/ ? "-" : "extra:" $5), $7, $8 }')
+        ;;
+    *) fail "no format for $archive" ;;
+    esac
+    folder="$work/vantrel-$version"
+    [[ "$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' 2>/dev/null | LC_ALL=C sort | tr '\n' ' ')" == "LICENSE THIRD-PARTY-NOTICES.txt USER-GUIDE.txt $program " ]] ||
+        fail "the archive holds $(cd "$work" && find . -mindepth 1 | sort | tr '\n' ' ')"
+    expect_reproducible_entries "$listing"
+}
+
 # expect_reproducible_entries LISTING: LISTING has a line "MODE OWNER TIME
 # NAME" for each entry in archive order; the names are in byte order, every
 # owner is root (0/0, or "-" where the format keeps none) and every time is
@@ -51,4 +91,16 @@ expect_guide() {
     start=$(grep -nE '^[0-9]+\. Start Vantrel' <<<"$guide" | cut -d: -f1)
     [[ -n "$close" && -n "$start" && $close -lt $start ]] ||
         fail "closing the host application is no step before starting Vantrel"
+}
+
+# expect_facts NAME HEADERS: each line of standard input, "FACT|yes|REGEX"
+# or "FACT|no|REGEX", says whether HEADERS (what a tool shows of the program
+# NAME) has a line matching REGEX; one table per system.
+expect_facts() {
+    local name=$1 headers=$2 fact expected pattern found
+    while IFS='|' read -r fact expected pattern; do
+        found=no
+        grep -qE -- "$pattern" <<<"$headers" && found=yes
+        [[ $found == "$expected" ]] || fail "$name: not so: $fact (/$pattern/ found: $found)"
+    done
 }
