@@ -62,8 +62,10 @@ bench: linux
 	WIN32_ARCHIVE=$(wildcard $(CURDIR)/build/win32/packaging/vantrel-*-win32.zip) \
 		bench/run.sh build/linux build/bench
 
-# The release archives of both platforms and their checksums, in dist/.
-# They are packed afresh, so that they carry the time of the last commit.
+# The release archives of both platforms, their bill of materials (one SPDX
+# document of both, made of the part each build wrote) and their checksums,
+# in dist/. They are packed afresh, so that they carry the time of the last
+# commit.
 package: deps
 	@rm -rf dist build/linux/packaging/vantrel-* build/win32/packaging/vantrel-*
 	@$(CONFIGURE_LINUX) -DVANTREL_TESTS=ON
@@ -72,6 +74,9 @@ package: deps
 	@cmake --build build/win32 -j $(JOBS) --target release_archive
 	@mkdir -p dist
 	@cp build/linux/packaging/vantrel-*-linux-x86_64.tar.gz build/win32/packaging/vantrel-*-win32.zip dist/
+	@cmake -DMODE=document -DFOLDER=dist \
+		"-DPARTS=$$(ls build/linux/packaging/vantrel-*.spdx-part build/win32/packaging/vantrel-*.spdx-part | paste -sd';')" \
+		-P packaging/sbom.cmake
 	@cd dist && sha256sum vantrel-* >SHA256SUMS && cat SHA256SUMS
 
 # Proof that the release archives are reproducible: the last commit cloned

@@ -2,16 +2,16 @@
 # The Linux release archive as a user gets it: unpacked into a fresh folder,
 # holding the program, its guide, the licence and the notices of FLTK and the
 # GCC runtime it contains, packed so that every build of a commit gives the
-# same bytes; the program hardened as
+# same bytes, with its bill of materials beside it; the program hardened as
 # the table below has it, needing neither FLTK nor a C++ standard library
 # from the system nor a glibc newer than 2.34, only the shared libraries the
 # guide names, and doing a full switch where it is put.
 #
-# package_test.sh ARCHIVE VERSION END_TO_END_TEST MAKE_TERRAIN TERRAIN_CHECK REQUEST_CLOSE DISPLAY_FILE
+# package_test.sh ARCHIVE SBOM VERSION END_TO_END_TEST MAKE_TERRAIN TERRAIN_CHECK REQUEST_CLOSE DISPLAY_FILE
 # shellcheck source=tests/archive_checks.sh
 source "$(dirname "$0")/../archive_checks.sh"
-archive=$1 version=$2 end_to_end=$3
-shift 3
+archive=$1 sbom=$2 version=$3 end_to_end=$4
+shift 4
 
 unpack_archive "$archive" "$version" vantrel
 program="$folder/vantrel"
@@ -48,8 +48,15 @@ too_new=$(awk -F'[_.]' '$2 > 2 || ($2 == 2 && $3 > 34)' <<<"$versions")
 [[ -z "$too_new" ]] || fail "the program needs glibc symbols newer than 2.34: $(
     objdump -T "$program" | grep -F -w -f <(echo "$too_new") | awk '{ print $NF, $(NF-1) }' | tr '\n' ' ')"
 
-for library in $(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }'); do
+needed=$(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }')
+for library in $needed; do
     grep -qw "$library" "$folder/USER-GUIDE.txt" || fail "the guide does not name $library, which the program uses"
 done
+
+expect_sbom "$sbom" "$archive" "$program" "$version" "$packed_at" "$needed" <<'COMPONENTS'
+FLTK|libfltk1.3-dev|LGPL-2.0-or-later WITH FLTK-exception
+libstdc++|libstdc++-12-dev|GPL-3.0-or-later WITH GCC-exception-3.1
+libgcc|libgcc-12-dev|GPL-3.0-or-later WITH GCC-exception-3.1
+COMPONENTS
 
 "$end_to_end" mouse_and_keys "$program" "$@"

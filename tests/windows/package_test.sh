@@ -3,17 +3,17 @@
 # folder, holding Vantrel.exe, its guide, the licence and the notices of the
 # GCC runtime, the mingw-w64 runtime and winpthreads it contains, every text
 # with Windows line ends, packed so that every build of a commit gives the
-# same bytes; Vantrel.exe a GUI
+# same bytes, with its bill of materials beside it; Vantrel.exe a GUI
 # program for Windows Vista and later, hardened as the table below has it and
 # needing no DLL beyond Windows' own; and the unpacked program doing a full
 # switch under Wine where it is put.
 #
-# package_test.sh ARCHIVE VERSION OBJDUMP NM PROGRAM DIALOG_TEST MAKE_TERRAIN DIALOG_STATE HOLD_FILE
+# package_test.sh ARCHIVE SBOM VERSION OBJDUMP NM PROGRAM DIALOG_TEST MAKE_TERRAIN DIALOG_STATE HOLD_FILE
 #   PROGRAM is the program as it was built, with its symbols.
 # shellcheck source=tests/archive_checks.sh
 source "$(dirname "$0")/../archive_checks.sh"
-archive=$1 version=$2 objdump=$3 nm=$4 built=$5 dialog_test=$6
-shift 6
+archive=$1 sbom=$2 version=$3 objdump=$4 nm=$5 built=$6 dialog_test=$7
+shift 7
 
 unpack_archive "$archive" "$version" Vantrel.exe
 program="$folder/Vantrel.exe"
@@ -30,8 +30,10 @@ expect_same_text "$folder/LICENSE" "$tests/../LICENSE"
 # The stack protector's runtime, libssp, is in the program when its code
 # checks stacks.
 gcc_parts="libstdc++, libgcc"
+ssp_component=""
 if "$nm" "$built" | grep -w '___stack_chk_fail' >/dev/null; then
     gcc_parts+=", libssp"
+    ssp_component="libssp|gcc-mingw-w64-i686-posix|GPL-3.0-or-later WITH GCC-exception-3.1"
 fi
 expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "1. The GCC runtime libraries ($gcc_parts)" \
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
@@ -62,5 +64,13 @@ done
 for dll in kernel32.dll user32.dll; do
     grep -qix "$dll" <<<"$needed" || fail "no $dll among the imports ($needed): objdump's output was not understood"
 done
+
+expect_sbom "$sbom" "$archive" "$program" "$version" "$packed_at" "$needed" <<COMPONENTS
+libstdc++|g++-mingw-w64-i686-posix|GPL-3.0-or-later WITH GCC-exception-3.1
+libgcc|gcc-mingw-w64-i686-posix|GPL-3.0-or-later WITH GCC-exception-3.1
+${ssp_component}
+mingw-w64-runtime|mingw-w64-i686-dev|ZPL-2.1
+winpthreads|mingw-w64-i686-dev|MIT
+COMPONENTS
 
 "$dialog_test" mouse "$program" "$@"
