@@ -3,7 +3,7 @@
 # the files linked into the program, once with FLTK and the C++ runtime as
 # shared libraries and once statically: both build; the shared program uses
 # the system's FLTK and libstdc++; only the release archive (make package)
-# is refused, saying why.
+# is refused, saying why; and an installation has no notices.
 #
 # build_options_test.sh SOURCE
 set -euo pipefail
@@ -46,3 +46,7 @@ configure -DVANTREL_SHARED_LIBRARIES=OFF
 ! ldd "$build/vantrel" | grep -E 'libfltk|libstdc\+\+' || fail "the static program uses shared FLTK or libstdc++"
 expect_no_archive "no Debian package holds"
 expect_no_archive "make package needs dpkg"
+cmake --install "$build" --prefix "$work/host" >/dev/null || fail "cmake --install failed"
+[[ -x "$work/host/vantrel" && -f "$work/host/vantrel-texts/USER-GUIDE.txt" ]] ||
+    fail "the installation lacks the program or its guide"
+[[ ! -e "$work/host/vantrel-texts/THIRD-PARTY-NOTICES.txt" ]] || fail "the installation has notices dpkg cannot have made"
