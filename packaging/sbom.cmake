@@ -3,7 +3,7 @@ cmake_minimum_required(VERSION 3.25)
 #
 # cmake -DMODE=archive -DCOMPONENTS=FILE -DARCHIVE=FILE -DPROGRAM=FILE -DVERSION=VERSION
 #       -DPLATFORM=NAME -DSYSTEM_LIBRARIES=ELF|PE -DOBJDUMP=FILE -DLICENSE=FILE
-#       -DSOURCE=FOLDER -DPART=FILE -DOUTPUT=FILE [-DVANTREL_DPKG_QUERY=...] -P sbom.cmake
+#       -DPART=FILE -DOUTPUT=FILE [-DVANTREL_DPKG_QUERY=...] -P sbom.cmake
 #   Describes one archive: the archive; the program in it (PROGRAM, as it is
 #   packed), under the MIT licence; each component linked into it statically
 #   (COMPONENTS, written by packaging/CMakeLists.txt) with its licence and the
@@ -14,9 +14,9 @@ cmake_minimum_required(VERSION 3.25)
 #   The document of several archives, from their PARTs, in FOLDER, named
 #   after the version: vantrel-VERSION.spdx.json.
 #
-# The same archives give the same bytes: the document's time is that of the
-# last commit of SOURCE (or SOURCE_DATE_EPOCH), as in the archives, and its
-# namespace is made of the archives' checksums.
+# The same archives give the same bytes: the document's time is the one
+# pack.sh gave the archive's files (the last commit's), and its namespace is
+# made of the archives' checksums.
 include(${CMAKE_CURRENT_LIST_DIR}/Debian.cmake)
 
 # A JSON string of TEXT.
@@ -141,12 +141,8 @@ if(NOT MODE STREQUAL "archive")
 endif()
 
 include(${COMPONENTS})
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-    execute_process(COMMAND git -C ${SOURCE} log -1 --format=%ct
-        OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    set(ENV{SOURCE_DATE_EPOCH} ${epoch})
-endif()
-string(TIMESTAMP created "%Y-%m-%dT%H:%M:%SZ" UTC)
+# pack.sh gives every file it packs the archive's time.
+file(TIMESTAMP ${PROGRAM} created "%Y-%m-%dT%H:%M:%SZ" UTC)
 file(STRINGS ${LICENSE} copyright REGEX "^Copyright " LIMIT_COUNT 1)
 string(REGEX REPLACE "^Copyright (\\([cC]\\) )?[0-9, -]* " "" holder "${copyright}")
 vantrel_json(creator_organization "Organization: ${holder}")
