@@ -41,7 +41,7 @@
 #   VANTREL_STATIC_RUNTIME_EVERYWHERE  whether every program of the build
 #                                 takes it in, or only those that link the
 #                                 backend's libraries
-#   VANTREL_SHARED_POSSIBLE       whether VANTREL_SHARED_LIBRARIES may be ON
+# and it refuses VANTREL_SHARED_LIBRARIES where the program must be static.
 #
 # A new port is one more branch below, plus:
 # - a folder under os/, its file services, with its list of sources in
@@ -201,7 +201,6 @@ set(VANTREL_HARDENING_LINK ${hardening_link})
 set(VANTREL_STATIC_RUNTIME ${static_runtime})
 set(VANTREL_RUNTIME_COMPONENTS ${runtime_components})
 set(VANTREL_STATIC_RUNTIME_EVERYWHERE ${static_runtime_everywhere})
-set(VANTREL_SHARED_POSSIBLE ${shared_possible})
 foreach(name IN ITEMS system backends default_backend backend_libraries program_name gui_program
         program_resources build_machine_tools system_tests backend_tests package_format package_platform
         newlines system_libraries benchmarks definitions hardening hardening_optional
