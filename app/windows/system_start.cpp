@@ -5,7 +5,6 @@
 // command line is not read.
 #include "system_start.h"
 
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 namespace {

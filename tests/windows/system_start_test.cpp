@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 TEST(SystemStart, LeavesOnlySystem32ToLoadDllsFrom) {
