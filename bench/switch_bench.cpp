@@ -150,7 +150,9 @@ public:
             if (child == 0) {
                 close(ready[0]);
                 const int held = prepare();
-                static_cast<void>(write(ready[1], &held, sizeof held));
+                if (write(ready[1], &held, sizeof held) != sizeof held) {
+                    _exit(1);
+                }
                 for (;;) {
                     pause();
                 }

@@ -23,7 +23,7 @@ protected:
         fs::remove_all(terrain.parent_path());
         auto backend = std::make_unique<NullBackend>();
         null = backend.get();
-        application = std::make_unique<TApplication>(std::move(backend));
+        application = std::make_unique<TApplication>(std::move(backend), "Vantrel");
     }
     ~MainFormTest() override {
         application.reset();
@@ -130,6 +130,42 @@ TEST_F(MainFormTest, EachClickSwitchesTheFileAndShowsWhatWasRead) {
     };
     application->Run();
     EXPECT_FALSE(Form1->Visible());
+}
+
+TEST_F(MainFormTest, ComingBackToTheDialogShowsTheFileAsItIsNow) {
+    InstallTerrain(DefaultData);
+    application->CreateForm(Form1);
+    Form1->Show();
+    // Switched by another program while the user was in another window.
+    InstallTerrain(NewData);
+    null->Forms.at(0)->Activated();
+    ExpectState(true);
+}
+
+TEST_F(MainFormTest, InputQueuedWhileASwitchRunsMakesNoSecondSwitch) {
+    struct Case {
+        const char* what;
+        const PatchTable* before;
+        int clicked, queued; // controls, by their place in creation order
+        const PatchTable* after;
+    };
+    const Case cases[] = {
+        {"Install, then Restore", &DefaultData, 2, 1, &NewData},
+        {"Restore, then Install", &NewData, 1, 2, &DefaultData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallTerrain(*c.before);
+        application->CreateForm(Form1);
+        Form1->Show();
+        // The window system holds the second click while the first one's switch runs.
+        null->QueuedInput = {[&] { Control(c.queued).Clicked(); }};
+        Control(c.clicked).Clicked();
+        null->RunMessageLoop(); // handles what is still queued
+        EXPECT_TRUE(HoldsTable(ReadFileBytes(terrain), *c.after));
+        ExpectState(c.after == &NewData);
+        delete Form1;
+    }
 }
 
 TEST_F(MainFormTest, AFailedWriteKeepsTheStateAndShowsNothing) {

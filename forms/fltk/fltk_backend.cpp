@@ -4,7 +4,7 @@
 // - the program: every window has the application title as its class and
 //   the application's icon, the XPM picture it is given, as its icon (none
 //   when it is given none); no display is PlatformUnavailable; FLTK's gtk+
-//   scheme;
+//   scheme, on the light grey face of today's Windows dialogs;
 // - the desktop's scale (Xft.dpi against 96 dpi, from 1 to 4): every form
 //   made and every error box shown has its design's measures and font
 //   heights times the scale, to the nearest pixel;
@@ -24,6 +24,10 @@
 //   nothing; the keyboard starts on the first enabled button, and a focused
 //   button that is disabled hands the focus on;
 // - the close box asks the layer, which decides whether the form goes;
+// - a form is activated whenever the display gives its window the keyboard
+//   focus (FocusIn, through FLTK's event dispatch);
+// - dropping queued input: the mouse button and key events that Xlib holds
+//   after a round trip to the display;
 // - the error box: a modal dialog window with a stop icon drawn here, the
 //   message and OK.
 #include "backend.h"
@@ -53,6 +57,20 @@ const FontDesign kMessageFont{"MS Sans Serif", -11};
     throw PlatformUnavailable(name == nullptr || *name == '\0'
                                   ? std::string("no display to open: DISPLAY is not set")
                                   : "cannot open display " + std::string(name));
+}
+
+// A mouse button or a key pressed or released. Pointer motion stays: it
+// clicks nothing, and FLTK follows it to know which control is under the mouse.
+Bool IsUserInput(Display* /*display*/, XEvent* event, XPointer /*unused*/) {
+    switch (event->type) {
+    case ButtonPress:
+    case ButtonRelease:
+    case KeyPress:
+    case KeyRelease:
+        return True;
+    default:
+        return False;
+    }
 }
 
 void OpenDisplay() {
@@ -87,12 +105,17 @@ public:
         // flat buttons with a thin, rounded edge. A scheme changes how boxes
         // are drawn, never their sizes or places.
         Fl::scheme("gtk+");
+        // The face that Windows gives dialogs and buttons (COLOR_BTNFACE)
+        // from Vista on, and so the Windows program's own: FLTK's gray ramp,
+        // whose FL_GRAY every window, label and button is drawn in, turned
+        // to it.
+        Fl::background(240, 240, 240);
         RegisterPlainTextLabel();
+        Fl::event_dispatch(FltkFormPeer::DispatchEvent);
     }
 
-    std::unique_ptr<FormPeer> CreateForm(const FormDesign& design,
-                                         std::function<void()> closeRequested) override {
-        return std::make_unique<FltkFormPeer>(design, std::move(closeRequested));
+    std::unique_ptr<FormPeer> CreateForm(const FormDesign& design, FormEvents events) override {
+        return std::make_unique<FltkFormPeer>(design, std::move(events));
     }
 
     void RunMessageLoop() override {
@@ -104,6 +127,18 @@ public:
 
     // Called from a handler, inside Fl::wait, which returns once the handler has.
     void Quit() override { quit_ = true; }
+
+    void DropQueuedInput() override {
+        if (fl_display == nullptr) {
+            return;
+        }
+        // After a round trip, everything the display has sent so far is in
+        // Xlib's queue, which FLTK reads from one event at a time.
+        XSync(fl_display, False);
+        XEvent event;
+        while (XCheckIfEvent(fl_display, &event, IsUserInput, nullptr) == True) {
+        }
+    }
 
     void ShowErrorBox(const std::string& title, const std::string& text) override {
         const double scale = DesktopScale();

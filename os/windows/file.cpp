@@ -21,7 +21,6 @@
 
 #include "file_names.h"
 
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <utility>

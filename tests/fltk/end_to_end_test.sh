@@ -5,11 +5,16 @@
 # the controls' places and by keys, with the terrain file's bytes checked
 # after every switch.
 #
-# end_to_end_test.sh CASE PROGRAM MAKE_TERRAIN TERRAIN_CHECK REQUEST_CLOSE DISPLAY_FILE
-#   CASE is mouse_and_keys, close_box, no_display, held_open, fifo or syscalls.
+# end_to_end_test.sh CASE PROGRAM MAKE_TERRAIN TERRAIN_CHECK REQUEST_CLOSE DISPLAY_FILE VERSION SLOW_SYNC
+#   CASE is mouse_and_keys, close_box, no_display, held_open, fifo, syscalls,
+#   writes_only_terrain, command_line, queued_click, queued_keys or
+#   stale_state. VERSION is the project's, which command_line expects; the
+#   queued cases load the library SLOW_SYNC into the program, which makes its
+#   syncs slow.
 set -euo pipefail
 
 case_name=$1 program=$2 make_terrain=$3 terrain_check=$4 request_close=$5 display_file=$6
+version=${7:-} slow_sync=${8:-}
 
 work=$(mktemp -d)
 host="$work/Host Łódź"
@@ -17,7 +22,7 @@ terrain="$host/terrains/qtv7eur.lcf"
 reference="$work/reference.lcf"
 
 cleanup() {
-    for pid_file in "$work/pid" "$work/holder"; do
+    for pid_file in "$work/pid" "$work/holder" "$work/other"; do
         if [[ -f $pid_file ]] && kill -0 "$(<"$pid_file")" 2>/dev/null; then
             kill "$(<"$pid_file")"
         fi
@@ -56,17 +61,21 @@ install_host() {
 
 holds() { "$terrain_check" "$terrain" "$reference" "$1"; }
 expect_data() { wait_for "the file to hold the $1 data" holds "$1"; }
+# A switch away from the default data has begun writing.
+switching() { ! holds default; }
 has_ended() { [[ -s "$work/exit_code" ]]; }
 
 # Starts the program from the work folder, not its own, through the command
-# in the array launcher if one is set; its id goes to $work/pid, and its exit
-# code to $work/exit_code once it ends.
+# in the array launcher if one is set, with the arguments in the array
+# arguments; its id goes to $work/pid, and its exit code to $work/exit_code
+# once it ends.
 launcher=()
+arguments=()
 start_program() {
     rm -f "$work/pid" "$work/exit_code"
     (
         cd "$work"
-        "${launcher[@]}" "$host/vantrel" 2>"$work/stderr" &
+        "${launcher[@]}" "$host/vantrel" "${arguments[@]}" 2>"$work/stderr" &
         echo $! >"$work/pid"
         code=0
         wait $! || code=$?
@@ -253,6 +262,130 @@ syscalls)
         }' "$work/trace" | tr '\n' ' ')
     [[ $calls == "flock 1 fcntl 1 pread64 137 pwrite64 136 fdatasync 1 pwrite64 1 fdatasync 1 fcntl 1 close 1 " ]] ||
         fail "the switch made: $calls"
+    ;;
+writes_only_terrain)
+    # A whole run with a click, from a fresh home folder, creates no file and
+    # opens none for writing but the terrain file, neither as root (whose
+    # writes could reach /etc) nor as another user: each call that would,
+    # made or only tried, fails the test.
+    use_test_display
+    install_host
+    chmod 755 "$work"
+    users=("$(id -un)")
+    if ((EUID == 0)); then
+        users+=(nobody)
+    fi
+    for user in "${users[@]}"; do
+        home="$work/home of $user"
+        mkdir "$home"
+        chown -R "$user" "$home" "$host"
+        as_user=()
+        [[ $user == "$(id -un)" ]] || as_user=(-u "$user")
+        launcher=(env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME
+            "HOME=$home" strace -f -qq "${as_user[@]}" -o "$work/trace"
+            -e 'trace=%file,ftruncate,fallocate,fchmod,fchown,fsetxattr,fremovexattr')
+        start_program
+        if holds default; then
+            click_install
+            expect_data new
+        else
+            click_restore
+            expect_data default
+        fi
+        click_close
+        expect_exit_code_0
+        writes=$(awk '
+            /^[0-9]+ +(open|openat|openat2)\(/ && /O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND/ &&
+                !/qtv7eur\.lcf"/ { print; next }
+            /^[0-9]+ +(creat|mkdir|mkdirat|mknod|mknodat|rename|renameat|renameat2|link|linkat|symlink|symlinkat|unlink|unlinkat|rmdir|truncate|ftruncate|fallocate|chmod|fchmod|fchmodat|chown|fchown|lchown|fchownat|utime|utimes|utimensat|futimesat|setxattr|lsetxattr|fsetxattr|removexattr|lremovexattr|fremovexattr)\(/ {
+                print
+            }' "$work/trace")
+        [[ -z "$writes" ]] || fail "run as $user, the program wrote elsewhere: $writes"
+        left=$(find "$home" -mindepth 1)
+        [[ -z "$left" ]] || fail "run as $user, the program left in its home folder: $left"
+        echo "run as $user: nothing written but the terrain file"
+    done
+    ;;
+command_line)
+    # --version and --help answer on standard output alone, before any
+    # display is opened: with none to open they still end with 0.
+    [[ -n $version ]] || fail "no VERSION given"
+    install_host
+    for environment in "-u DISPLAY" "DISPLAY=:65000"; do
+        for option in --version --help; do
+            code=0
+            # shellcheck disable=SC2086 # the environment is two words
+            (cd "$work" && env $environment "$host/vantrel" $option >"$work/stdout" 2>"$work/stderr") ||
+                code=$?
+            [[ $code == 0 && ! -s "$work/stderr" ]] ||
+                fail "env $environment vantrel $option: exit $code, with a word on stderr"
+            echo "env $environment vantrel $option:" && cat "$work/stdout"
+        done
+    done
+    (cd "$work" && "$host/vantrel" --version >"$work/stdout")
+    [[ "$(<"$work/stdout")" == "Vantrel $version" ]] || fail "--version printed: $(<"$work/stdout")"
+    (cd "$work" && "$host/vantrel" --help >"$work/stdout")
+    for told in "$terrain" USER-GUIDE.txt; do
+        grep -qF "$told" "$work/stdout" || fail "--help does not tell $told"
+    done
+    (($(wc -l <"$work/stdout") <= 8)) || fail "--help takes more than a few lines"
+    ! "$host/vantrel" --version >/dev/full 2>/dev/null || fail "a version not printed ended with 0"
+
+    # Any other argument is ignored: the dialog opens and switches as without.
+    use_test_display
+    arguments=(--versions -h "$terrain")
+    start_program
+    click_install
+    expect_data new
+    click_close
+    expect_exit_code_0
+    ;;
+queued_click | queued_keys)
+    # The switch's syncs are slow; while it runs, the user works the buttons
+    # as they still look, Install greyed, and the window system queues it.
+    # What was aimed at the old buttons must not act on the new ones: one
+    # click, one switch.
+    use_test_display
+    install_host
+    [[ -n $slow_sync ]] || fail "no SLOW_SYNC library"
+    launcher=(env LD_PRELOAD="$slow_sync")
+    start_program
+    if [[ $case_name == queued_click ]]; then
+        click_install
+        wait_for "the switch to begin" switching
+        click_restore
+    else
+        # The keyboard starts on Install; from there, Shift+Tab reaches
+        # Restore only once the switch has enabled it.
+        point_at_label
+        press space
+        wait_for "the switch to begin" switching
+        press shift+Tab space
+    fi
+    # Everything queued has been handled once the dialog answers the close box.
+    "$request_close" "$window"
+    expect_exit_code_0
+    holds new || fail "the input queued during the switch switched the file again"
+    ;;
+stale_state)
+    # An updater replaces the file, by rename, while the dialog is open and
+    # the user is in another window. Back in the dialog, its buttons are
+    # those of the file as it is now: Restore switches it.
+    use_test_display
+    install_host
+    start_program
+    xmessage -name other_window "Another program" &
+    echo $! >"$work/other"
+    wait_for "the other window to appear" xdotool search --onlyvisible --classname '^other_window$'
+    other=$(xdotool search --onlyvisible --classname '^other_window$' | head -n 1)
+    xdotool windowfocus --sync "$other"
+    "$make_terrain" "$host/terrains/replacement.lcf" new
+    mv "$host/terrains/replacement.lcf" "$terrain"
+    xdotool windowfocus --sync "$window"
+    click_restore
+    expect_data default
+    click_close
+    expect_exit_code_0
     ;;
 *)
     fail "no case $case_name"

@@ -1,6 +1,7 @@
 // What the FLTK backend does for any form, shown with a small test form in
 // the virtual display: the standard error box for what a handler throws, a
-// broken layout, the designed fonts, the icon, and a program without a display.
+// broken layout, the designed fonts, the icon, a program without a display,
+// a form activated by the keyboard focus, and queued input dropped.
 #include "application.h"
 #include "exception.h"
 #include "form.h"
@@ -48,6 +49,7 @@ constexpr const char* kLayout = R"(object Test: TTestForm
 end
 )";
 
+constexpr const char* kTitle = "fltk_backend_test";
 constexpr const char* kFailure = "Cannot write to @host or mail@example.org";
 
 class TTestForm : public TForm {
@@ -55,6 +57,7 @@ public:
     TButton* Fails = nullptr;
     TButton* Counts = nullptr;
     int Clicks = 0;
+    int Activations = 0;
 
     explicit TTestForm(TComponent* owner, const std::string& layout = kLayout) : TForm(owner) {
         FormBindings bindings;
@@ -63,6 +66,7 @@ public:
             .Handler("FailsClick", this, &TTestForm::FailsClick)
             .Handler("CountsClick", this, &TTestForm::CountsClick);
         LoadLayout(layout, bindings);
+        OnActivate = [this](TObject* /*Sender*/) { ++Activations; };
     }
     std::string ClassName() const override { return "TTestForm"; }
 
@@ -141,7 +145,7 @@ protected:
     void SetUp() override {
         const std::string problem = UseTestDisplay();
         ASSERT_EQ(problem, "");
-        application = std::make_unique<TApplication>(CreatePlatformBackend());
+        application = std::make_unique<TApplication>(CreatePlatformBackend(), kTitle);
         application->Initialize();
         user = std::make_unique<TestUser>();
     }
@@ -340,7 +344,7 @@ TEST_F(FltkBackendTest, WindowsCarryTheApplicationsIconAndNoneWhenItHasNone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         application.reset();
-        application = std::make_unique<TApplication>(CreatePlatformBackend());
+        application = std::make_unique<TApplication>(CreatePlatformBackend(), kTitle);
         application->Icon.Xpm = c.xpm;
         application->Initialize();
         TTestForm form(application.get());
@@ -352,6 +356,43 @@ TEST_F(FltkBackendTest, WindowsCarryTheApplicationsIconAndNoneWhenItHasNone) {
         }
         EXPECT_EQ(icon, c.icon);
     }
+}
+
+TEST_F(FltkBackendTest, AFormIsActivatedEachTimeItsWindowGetsTheKeyboardFocus) {
+    TTestForm form(application.get());
+    Fl_Window* window = Show(form);
+    ASSERT_NE(window, nullptr);
+    Fl_Window other(120, 40, "Other");
+    other.show();
+    Settle();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        user->Focus(other);
+        Settle();
+        const int before = form.Activations;
+        user->Focus(*window);
+        Settle();
+        EXPECT_EQ(form.Activations, before + 1);
+    }
+}
+
+TEST_F(FltkBackendTest, DroppingQueuedInputDropsClicksAndKeysAndKeepsTheCloseBox) {
+    TTestForm form(application.get());
+    Fl_Window* window = Show(form);
+    ASSERT_NE(window, nullptr);
+    Fl_Widget& counts = *window->child(1);
+    user->Click(counts); // and the keyboard with it
+    Settle();
+    ASSERT_EQ(form.Clicks, 1);
+
+    // Queued while a handler runs, none handled yet.
+    user->Click(counts);
+    user->Press("space");
+    user->RequestClose(*window);
+    application->Platform().DropQueuedInput();
+    Settle();
+    EXPECT_EQ(form.Clicks, 1) << "a queued click or key reached the button";
+    EXPECT_FALSE(form.Visible()) << "the close box was dropped too";
 }
 
 // In a process of its own, as the display, once open, stays open.
@@ -371,7 +412,7 @@ TEST(FltkBackendWithoutADisplayTest, InitializeRaisesPlatformUnavailableSayingWh
                 } else {
                     setenv("DISPLAY", c.display, 1);
                 }
-                TApplication application(CreatePlatformBackend());
+                TApplication application(CreatePlatformBackend(), kTitle);
                 try {
                     application.Initialize();
                 } catch (const PlatformUnavailable& unavailable) {

@@ -72,7 +72,7 @@ protected:
     // with the program's icon, as the entry gives it.
     void StartApplication() {
         application.reset();
-        application = std::make_unique<TApplication>(CreatePlatformBackend());
+        application = std::make_unique<TApplication>(CreatePlatformBackend(), "vantrel");
         application->Icon.Xpm = MainIconPicture();
         application->Initialize();
     }
@@ -249,6 +249,10 @@ TEST_F(FltkDialogTest, ItsControlsAreAsDesignedAndShowTheFilesStateFromTheStart)
         // The buttons' corners are rounded off, as FLTK's gtk+ scheme draws
         // them; its classic scheme draws them square.
         const unsigned long background = user->ColourAt(*window, 2, 2);
+        // The light face of the Windows program's dialog (COLOR_BTNFACE), the
+        // status line's box too.
+        EXPECT_EQ(background, 0xF0F0F0UL) << std::hex << background;
+        EXPECT_EQ(user->ColourAt(*window, kStatusPlace.left + 1, kStatusPlace.top + 1), background);
         for (const Fl_Button* button : {restore, install, close}) {
             const int right = button->x() + button->w() - 1;
             const int bottom = button->y() + button->h() - 1;

@@ -34,9 +34,13 @@ char StateOf(pid_t process) {
     return end == std::string::npos ? '?' : text[end + 2];
 }
 
+// Tells the test the file is held; a holder that cannot tell it ends, and
+// the test reads that it holds nothing.
 void Ready(int ready) {
     const char byte = 1;
-    static_cast<void>(write(ready, &byte, 1));
+    if (write(ready, &byte, 1) != 1) {
+        _exit(1);
+    }
 }
 
 [[noreturn]] void WaitForever() {

@@ -52,8 +52,8 @@ TEST(SpecialFiles, AFifoWritersWaitLastsThroughAProbeAndAClick) {
         close(through[0]);
         const int fifo = open(path.c_str(), O_WRONLY);
         const char byte = 1;
-        static_cast<void>(write(through[1], &byte, 1));
-        _exit(fifo >= 0 && write(fifo, &byte, 1) == 1 ? 0 : 1);
+        const bool told = write(through[1], &byte, 1) == 1;
+        _exit(fifo >= 0 && told && write(fifo, &byte, 1) == 1 ? 0 : 1);
     }
     close(through[1]);
     // It waits once it is in its open: /proc shows the system call it is in.

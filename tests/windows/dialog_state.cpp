@@ -3,7 +3,6 @@
 // each control in z-order, which is the tab order, with its text, whether it is enabled and which
 // one has the focus, then how many other windows that program shows (an
 // error box would be one). Exits with 1 when no such dialog is on the screen.
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <cstdio>

@@ -7,7 +7,6 @@
 
 #include "terrain_maker.h"
 
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <winioctl.h>
 

@@ -9,7 +9,6 @@
 #include "call_watch.h"
 #include "child_process.h"
 
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <string>

@@ -1,13 +1,13 @@
 // The Win32 backend seen from Windows itself: the windows it makes, their
 // classes, styles, places, fonts and order, and how they answer the keyboard,
-// the close box and the error box. Runs under Wine on a virtual display; the
-// keys are posted to the form's thread, as the window system would queue them.
+// the close box, activation and the error box, and queued input dropped.
+// Runs under Wine on a virtual display; the keys and clicks are posted to the
+// form's thread, as the window system would queue them.
 #include "backend.h"
 #include "non_ansi_name.h"
 
 #include <gtest/gtest.h>
 
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <commctrl.h>
@@ -121,7 +121,10 @@ protected:
     }
 
     std::unique_ptr<FormPeer> MakeForm(const FormDesign& design) {
-        auto form = backend->CreateForm(design, [this] { ++closeRequests; });
+        FormEvents events;
+        events.CloseRequested = [this] { ++closeRequests; };
+        events.Activated = [this] { ++activations; };
+        auto form = backend->CreateForm(design, std::move(events));
         const std::vector<HWND> windows = WindowsCaptioned(
             std::wstring(design.Caption.begin(), design.Caption.end()), application);
         EXPECT_EQ(windows.size(), 1u) << "a form window owned by the application window";
@@ -156,6 +159,7 @@ protected:
     HWND application = nullptr;
     HWND window = nullptr;
     int closeRequests = 0;
+    int activations = 0;
 };
 
 } // namespace
@@ -473,6 +477,51 @@ TEST_F(Win32BackendTest, AClickedButtonTellsItsOwnCallbackOnly) {
     first.reset();
     EXPECT_FALSE(IsWindow(buttons[0]));
     EXPECT_EQ(ChildrenInZOrder(window), std::vector<HWND>{buttons[1]});
+}
+
+TEST_F(Win32BackendTest, AFormIsActivatedEachTimeItBecomesTheActiveWindow) {
+    auto form = MakeForm(Dialog("Activated"));
+    const HWND formWindow = window;
+    auto other = MakeForm(Dialog("Other"));
+    const HWND otherWindow = window;
+    form->Show();
+    other->Show();
+    RunPending();
+    ASSERT_EQ(GetActiveWindow(), otherWindow);
+    for (const HWND active : {formWindow, otherWindow, formWindow}) {
+        const int before = activations;
+        SetActiveWindow(active);
+        RunPending();
+        EXPECT_EQ(GetActiveWindow(), active);
+        EXPECT_EQ(activations, before + 1);
+    }
+}
+
+TEST_F(Win32BackendTest, DroppingQueuedInputDropsKeysAndClicksAndNothingElse) {
+    auto form = MakeForm(Dialog("Queued"));
+    int clicks = 0;
+    auto button = form->CreateButton(Control("Button", 8, 8, 289, 25), [&] { ++clicks; });
+    form->Show();
+    RunPending();
+    const HWND buttonWindow = GetFocus();
+    ASSERT_EQ(ChildrenInZOrder(window), std::vector<HWND>{buttonWindow});
+
+    // Queued while a handler runs, none handled yet: a click, a Space, the close box.
+    const LPARAM inside = MAKELPARAM(10, 10);
+    PostMessageW(buttonWindow, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+    PostMessageW(buttonWindow, WM_LBUTTONUP, 0, inside);
+    const LPARAM space = 1 | static_cast<LPARAM>(MapVirtualKeyW(VK_SPACE, MAPVK_VK_TO_VSC)) << 16;
+    PostMessageW(buttonWindow, WM_KEYDOWN, VK_SPACE, space);
+    PostMessageW(buttonWindow, WM_KEYUP, VK_SPACE, space | 3L << 30);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    backend->DropQueuedInput();
+    RunPending();
+    EXPECT_EQ(clicks, 0) << "a queued click or key reached the button";
+    EXPECT_EQ(closeRequests, 1) << "the close box was dropped too";
+
+    const int before = clicks;
+    PressKey(VK_SPACE);
+    EXPECT_EQ(clicks, before + 1) << "what comes after is dropped too";
 }
 
 namespace {
