@@ -40,20 +40,21 @@ Descriptor WalkWithoutLinks(int folder, const std::string& name) {
 } // namespace
 
 Descriptor LookUp(const std::string& folder, const std::string& name) {
+    if (geteuid() != 0) {
+        return Descriptor(open((folder + name).c_str(), kLookFlags));
+    }
     const Descriptor directory(
         open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!directory) {
         return {};
     }
-    const bool withinFolder = geteuid() == 0;
     open_how how{};
     how.flags = kLookFlags;
-    how.resolve = withinFolder ? RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
     Descriptor found(
         static_cast<int>(syscall(SYS_openat2, directory.Get(), name.c_str(), &how, sizeof how)));
     if (!found && errno == ENOSYS) {
-        found = withinFolder ? WalkWithoutLinks(directory.Get(), name)
-                             : Descriptor(openat(directory.Get(), name.c_str(), kLookFlags));
+        found = WalkWithoutLinks(directory.Get(), name);
     }
     return found;
 }

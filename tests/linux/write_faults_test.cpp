@@ -551,44 +551,63 @@ TEST(WriteFaults, AFailureOrAKillAnywhereLeavesATruthfulFileThatOneMoreClickComp
     }
 }
 
-// A host that starts while a switch is part way, paused between two writes:
-// its open waits until the switch is whole, and it then reads one whole data
-// set; the switch goes on, undisturbed by the signal that tells it someone
-// waits.
-TEST(OpenerDuringASwitch, WaitsAndThenReadsOneWholeDataSet) {
+// A process that opens the file while a switch is part way, paused between
+// two writes: a host starting, or another copy of the program reading its
+// status. Its open waits until the switch is whole, and it then sees one
+// whole data set; the switch goes on, undisturbed by the signal that tells
+// it someone waits.
+TEST(OpenerDuringASwitch, WaitsAndThenSeesOneWholeDataSet) {
+    struct Opener {
+        const char* what;
+        // True when what it saw is the switch done.
+        std::function<bool(const Terrain&, const Direction&)> seesTheSwitchDone;
+    };
+    const Opener openers[] = {
+        {"a host reading the file",
+         [](const Terrain& terrain, const Direction&) {
+             const int opener = open(terrain.Path().c_str(), O_RDONLY | O_CLOEXEC);
+             Bytes seen(terrain.Original().size());
+             const auto size = static_cast<ssize_t>(seen.size());
+             const bool read = opener >= 0 && pread(opener, seen.data(), seen.size(), 0) == size;
+             ::close(opener);
+             return read && seen == terrain.Switched();
+         }},
+        {"another copy's probe",
+         [](const Terrain& terrain, const Direction& direction) {
+             return ProbeInstalled(terrain.Path()) == (&direction.to == &NewData);
+         }},
+    };
     constexpr int kNoOpenerSeen = 100;
-    for (const Direction& direction : kDirections) {
-        SCOPED_TRACE(direction.what);
-        const Terrain terrain(direction.from, direction.to);
-        int paused[2];
-        ASSERT_EQ(pipe(paused), 0);
-        const pid_t switcher = fork();
-        if (switcher == 0) {
+    for (const Opener& opener : openers) {
+        for (const Direction& direction : kDirections) {
+            SCOPED_TRACE(std::string(opener.what) + ", " + direction.what);
+            const Terrain terrain(direction.from, direction.to);
+            int paused[2];
+            ASSERT_EQ(pipe(paused), 0);
+            const pid_t switcher = fork();
+            if (switcher == 0) {
+                ::close(paused[0]);
+                StartWatching(terrain.Path());
+                g_watch.pauseAfterWrite = PatchEntryCount / 2;
+                g_watch.pausedSignal = paused[1];
+                const WriteResult result = WriteTable(terrain.Path(), direction.to);
+                _exit(g_watch.sawOpenerWait ? static_cast<int>(result) : kNoOpenerSeen);
+            }
+            ::close(paused[1]);
+            char byte = 0;
+            ASSERT_EQ(read(paused[0], &byte, 1), 1);
             ::close(paused[0]);
-            StartWatching(terrain.Path());
-            g_watch.pauseAfterWrite = PatchEntryCount / 2;
-            g_watch.pausedSignal = paused[1];
-            const WriteResult result = WriteTable(terrain.Path(), direction.to);
-            _exit(g_watch.sawOpenerWait ? static_cast<int>(result) : kNoOpenerSeen);
+
+            EXPECT_TRUE(opener.seesTheSwitchDone(terrain, direction))
+                << "the opener saw the switch part way, or not at all";
+
+            int status = 0;
+            ASSERT_EQ(waitpid(switcher, &status, 0), switcher);
+            ASSERT_TRUE(WIFEXITED(status)) << "the switch was ended by signal " << WTERMSIG(status);
+            EXPECT_NE(WEXITSTATUS(status), kNoOpenerSeen) << "the switch never saw the opener wait";
+            EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(WriteResult::Written));
+            EXPECT_EQ(terrain.Read(), terrain.Switched());
         }
-        ::close(paused[1]);
-        char byte = 0;
-        ASSERT_EQ(read(paused[0], &byte, 1), 1);
-        ::close(paused[0]);
-
-        const int opener = open(terrain.Path().c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(opener, 0);
-        Bytes seen(terrain.Original().size());
-        const auto size = static_cast<ssize_t>(seen.size());
-        EXPECT_EQ(pread(opener, seen.data(), seen.size(), 0), size);
-        ::close(opener);
-
-        int status = 0;
-        ASSERT_EQ(waitpid(switcher, &status, 0), switcher);
-        ASSERT_TRUE(WIFEXITED(status)) << "the switch was ended by signal " << WTERMSIG(status);
-        EXPECT_NE(WEXITSTATUS(status), kNoOpenerSeen) << "the switch never saw the opener wait";
-        EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(WriteResult::Written));
-        EXPECT_TRUE(seen == terrain.Switched()) << "the opener read a mix of the data sets";
     }
 }
 
