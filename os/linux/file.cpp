@@ -3,10 +3,10 @@
 // ever a call of its own.
 //
 // - The file is looked at before it is opened (look_up.h): only a regular
-//   file is ever opened, and it is then opened through the descriptor that
-//   found it, so that it is the very file looked at, whatever its name leads
-//   to by then. An update of a file without any write permission is refused,
-//   even for root, as Windows leaves a read-only file alone.
+//   file is ever opened, without waiting, and kept only if it is the very
+//   file looked at (device and inode), whatever the name leads to by then.
+//   An update of a file without any write permission is refused, even for
+//   root, as Windows leaves a read-only file alone.
 // - An update holds an advisory lock, taken without waiting, for as long as
 //   the file is open, so that of two copies of the program switching at once
 //   only one writes. It then takes the kernel's write lease (write_lease.h):
@@ -14,9 +14,9 @@
 //   held until the close, so that others' opens wait for the switch to be
 //   whole. Where no lease is offered here, the program looks through /proc
 //   instead (open_elsewhere.h), and writes only where that shows nobody.
-// - The update's own open does not wait for a lease held elsewhere (another
-//   copy switching, a file server's client caching the file): the file is in
-//   use, and refused. A read waits for it, a moment, and then reads what the
+// - An update's open does not wait for a lease held elsewhere (another copy
+//   switching, a file server's client caching the file): the file is in use,
+//   and refused. A read waits for it, a moment, and then reads what the
 //   switch left.
 // - A sync is fdatasync: the bytes written reach the device, and no later
 //   write can be put there before them.
@@ -32,6 +32,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <string>
 #include <utility>
 
 namespace os {
@@ -74,15 +76,22 @@ bool HoldAlone(int descriptor, WriteLease& lease) {
 
 File File::Open(const std::string& folder, const std::string& name, FileAccess access) {
     const bool update = access == FileAccess::Update;
-    Descriptor found = LookUp(folder, name);
+    const FileName file(folder, name);
+    Descriptor found = file.Open(O_PATH | O_CLOEXEC);
     struct stat looked {};
     if (!found || fstat(found.Get(), &looked) != 0 || !S_ISREG(looked.st_mode) ||
         (update && (looked.st_mode & kAnyWrite) == 0)) {
         return {};
     }
-    const std::string itself = "/proc/self/fd/" + std::to_string(found.Get());
-    const int flags = update ? O_RDWR | O_NONBLOCK : O_RDONLY;
-    Descriptor opened(open(itself.c_str(), flags | O_CLOEXEC));
+    // The name once more, now to read or write it: without waiting, as by
+    // now it may lead to a FIFO, and kept only if it is the file looked at.
+    Descriptor opened = file.Open((update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    if (!opened && errno == EWOULDBLOCK && !update) {
+        // The file is leased elsewhere, and a read waits for it: through the
+        // look's own descriptor, which can only reach the file looked at.
+        const std::string itself = "/proc/self/fd/" + std::to_string(found.Get());
+        opened = Descriptor(open(itself.c_str(), O_RDONLY | O_CLOEXEC));
+    }
     struct stat status {};
     if (!opened || fstat(opened.Get(), &status) != 0 || !SameFile(status, looked) ||
         !found.Close()) {

@@ -11,12 +11,10 @@ namespace os {
 
 namespace {
 
-constexpr int kLookFlags = O_PATH | O_CLOEXEC;
-
 // The name's components opened one by one, none of them a link: where the
-// kernel cannot keep to the folder itself. The last one, were it a link, is
-// found as the link itself, which is no regular file.
-Descriptor WalkWithoutLinks(int folder, const std::string& name) {
+// kernel cannot keep to the folder itself. A look at a last component that
+// is a link finds the link itself, which is no regular file.
+Descriptor WalkWithoutLinks(int folder, const std::string& name, int flags) {
     Descriptor reached;
     std::size_t start = 0;
     for (;;) {
@@ -24,11 +22,12 @@ Descriptor WalkWithoutLinks(int folder, const std::string& name) {
         const bool last = slash == std::string::npos;
         const std::string component = name.substr(start, last ? std::string::npos : slash - start);
         if (component.empty() || component == "." || component == "..") {
+            errno = ENOENT;
             return {};
         }
         const int at = reached ? reached.Get() : folder;
-        Descriptor next(
-            openat(at, component.c_str(), kLookFlags | O_NOFOLLOW | (last ? 0 : O_DIRECTORY)));
+        const int componentFlags = last ? flags : O_PATH | O_DIRECTORY | O_CLOEXEC;
+        Descriptor next(openat(at, component.c_str(), componentFlags | O_NOFOLLOW));
         if (!next || last) {
             return next;
         }
@@ -39,23 +38,30 @@ Descriptor WalkWithoutLinks(int folder, const std::string& name) {
 
 } // namespace
 
-Descriptor LookUp(const std::string& folder, const std::string& name) {
-    const Descriptor directory(
-        open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!directory) {
+FileName::FileName(const std::string& folder, const std::string& name)
+    : folder_(folder), name_(name), withinFolder_(geteuid() == 0) {
+    if (withinFolder_) {
+        directory_ = Descriptor(
+            open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+}
+
+Descriptor FileName::Open(int flags) const {
+    if (!withinFolder_) {
+        return Descriptor(open((folder_ + name_).c_str(), flags));
+    }
+    if (!directory_) {
         return {};
     }
-    const bool withinFolder = geteuid() == 0;
     open_how how{};
-    how.flags = kLookFlags;
-    how.resolve = withinFolder ? RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS : 0;
-    Descriptor found(
-        static_cast<int>(syscall(SYS_openat2, directory.Get(), name.c_str(), &how, sizeof how)));
-    if (!found && errno == ENOSYS) {
-        found = withinFolder ? WalkWithoutLinks(directory.Get(), name)
-                             : Descriptor(openat(directory.Get(), name.c_str(), kLookFlags));
+    how.flags = static_cast<unsigned int>(flags);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    Descriptor opened(
+        static_cast<int>(syscall(SYS_openat2, directory_.Get(), name_.c_str(), &how, sizeof how)));
+    if (!opened && errno == ENOSYS) {
+        opened = WalkWithoutLinks(directory_.Get(), name_, flags);
     }
-    return found;
+    return opened;
 }
 
 } // namespace os

@@ -244,7 +244,7 @@ syscalls)
     # probe row, a sync, the lease let go, the close.
     use_test_display
     install_host
-    launcher=(strace -qq -y -e 'trace=openat,flock,fcntl,pread64,pwrite64,fdatasync,close'
+    launcher=(strace -qq -y -e 'trace=openat,openat2,flock,fcntl,pread64,pwrite64,fdatasync,close'
         -o "$work/trace")
     start_program
     click_install
