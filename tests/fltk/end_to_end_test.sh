@@ -61,8 +61,18 @@ install_host() {
 
 holds() { "$terrain_check" "$terrain" "$reference" "$1"; }
 expect_data() { wait_for "the file to hold the $1 data" holds "$1"; }
-# A switch away from the default data has begun writing.
-switching() { ! holds default; }
+# A switch has begun: the program has the terrain file open to write it.
+# Seen through /proc, without opening the file: an open by another process
+# waits until the switch is whole.
+switching() {
+    local fd flags
+    for fd in "/proc/$(<"$work/pid")/fd/"*; do
+        [[ $fd -ef $terrain ]] || continue
+        flags=$(awk '/^flags:/ { print $2 }' "${fd/\/fd\//\/fdinfo\/}" 2>/dev/null)
+        [[ -n $flags ]] && (((8#$flags & 3) != 0)) && return 0
+    done
+    return 1
+}
 has_ended() { [[ -s "$work/exit_code" ]]; }
 
 # Starts the program from the work folder, not its own, through the command
