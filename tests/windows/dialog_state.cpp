@@ -3,41 +3,13 @@
 // each control in z-order, which is the tab order, with its text, whether it is enabled and which
 // one has the focus, then how many other windows that program shows (an
 // error box would be one). Exits with 1 when no such dialog is on the screen.
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "win32_windows.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) {
-        return std::string();
-    }
-    const int length = static_cast<int>(text.size());
-    std::string narrow(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), length,
-                                                                    nullptr, 0, nullptr, nullptr)),
-                       '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(),
-                        static_cast<int>(narrow.size()), nullptr, nullptr);
-    return narrow;
-}
-
-std::wstring TextOf(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    CharLowerW(name);
-    return name;
-}
 
 BOOL CALLBACK CollectShown(HWND window, LPARAM list) {
     RECT frame{};

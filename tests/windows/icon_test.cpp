@@ -4,13 +4,11 @@
 // project's version, the licence's copyright and its manifest: asInvoker and
 // Common Controls 6.
 #include "icon_file.h"
+#include "win32_windows.h"
 
 #include "main_icon.xpm"
 
 #include <gtest/gtest.h>
-
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -28,45 +26,6 @@ std::string MainIconText() {
     return text + "};\n";
 }
 
-// The picture Windows draws for an icon: its colour image where the AND
-// mask is clear, kTransparent where it is set over black.
-Picture PictureOfIcon(HICON icon) {
-    Picture picture;
-    ICONINFO info{};
-    if (!GetIconInfo(icon, &info)) {
-        return picture;
-    }
-    BITMAP bitmap{};
-    GetObjectW(info.hbmMask, sizeof(bitmap), &bitmap);
-    picture.Width = bitmap.bmWidth;
-    // Without a colour bitmap the mask holds both halves; icons from a 4-bit image have one.
-    picture.Height = info.hbmColor != nullptr ? bitmap.bmHeight : bitmap.bmHeight / 2;
-
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof(format.bmiHeader);
-    format.bmiHeader.biWidth = picture.Width;
-    format.bmiHeader.biHeight = -picture.Height; // top row first
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
-    const std::size_t count = static_cast<std::size_t>(picture.Width) * picture.Height;
-    std::vector<std::uint32_t> colours(count);
-    std::vector<std::uint32_t> mask(count);
-    HDC screen = GetDC(nullptr);
-    GetDIBits(screen, info.hbmColor, 0, picture.Height, colours.data(), &format, DIB_RGB_COLORS);
-    GetDIBits(screen, info.hbmMask, 0, picture.Height, mask.data(), &format, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t colour = colours[i] & 0xFFFFFF;
-        const bool masked = (mask[i] & 0xFFFFFF) != 0;
-        picture.Pixels.push_back(masked && colour == 0 ? kTransparent : colour);
-    }
-    return picture;
-}
-
 // Loads an icon file's one image the way the resource loader does.
 HICON IconFromFile(const std::vector<unsigned char>& file, int width, int height) {
     constexpr std::size_t kImageOffset = 6 + 16; // ICONDIR and one entry
@@ -78,18 +37,8 @@ HICON IconFromFile(const std::vector<unsigned char>& file, int width, int height
                                     0x00030000, width, height, LR_DEFAULTCOLOR);
 }
 
-void ExpectSamePicture(const Picture& actual, const Picture& expected) {
-    ASSERT_EQ(actual.Width, expected.Width);
-    ASSERT_EQ(actual.Height, expected.Height);
-    ASSERT_EQ(actual.Pixels.size(), expected.Pixels.size());
-    int wrong = 0;
-    for (std::size_t i = 0; i < expected.Pixels.size() && wrong < 5; ++i) {
-        if (actual.Pixels[i] != expected.Pixels[i]) {
-            ++wrong;
-            ADD_FAILURE() << "pixel " << i % expected.Width << "," << i / expected.Width << " is "
-                          << std::hex << actual.Pixels[i] << ", not " << expected.Pixels[i];
-        }
-    }
+void ExpectSamePicture(const IconPicture& actual, const Picture& expected) {
+    EXPECT_EQ(PictureDifference(actual, {expected.Width, expected.Height, expected.Pixels}), "");
 }
 
 // A picture of the given size and number of colours, pixel i in colour i %
