@@ -3,11 +3,13 @@
 #include "application.h"
 #include "main_form.h"
 #include "main_icon.h"
+#include "os.h"
 
 #include <cstdio>
 
 int main() {
-    TApplication application(CreatePlatformBackend());
+    TApplication application(CreatePlatformBackend(),
+                             TitleFromFileName(os::ExecutableFileName(), os::DirectorySeparator()));
     try {
         Application->Icon.Xpm = MainIconPicture();
         Application->Initialize();

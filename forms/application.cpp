@@ -1,12 +1,10 @@
 #include "application.h"
 
-#include "os.h"
-
 TApplication* Application = nullptr;
 
-TApplication::TApplication(std::unique_ptr<Backend> platform)
+TApplication::TApplication(std::unique_ptr<Backend> platform, std::string title)
     : TComponent(nullptr), platform_(std::move(platform)), previous_(Application),
-      title_(TitleFromFileName(os::ExecutableFileName(), os::DirectorySeparator())) {
+      title_(std::move(title)) {
     Application = this;
 }
 
@@ -33,6 +31,8 @@ void TApplication::Terminate() {
     terminated_ = true;
     platform_->Quit();
 }
+
+void TApplication::DropQueuedInput() { platform_->DropQueuedInput(); }
 
 void TApplication::FormClosed(const TForm& form) {
     if (mainForm_ == &form) {

@@ -14,8 +14,10 @@
 
 class TApplication : public TComponent, public FormHost {
 public:
-    // Becomes the program's Application until it is deleted.
-    explicit TApplication(std::unique_ptr<Backend> platform);
+    // Becomes the program's Application until it is deleted. The title names
+    // the program to the desktop and captions its error boxes; the entry
+    // derives it from the program's file name (TitleFromFileName).
+    TApplication(std::unique_ptr<Backend> platform, std::string title);
     ~TApplication() override;
 
     // The program's icon, as the entry sets it before Initialize.
@@ -37,6 +39,10 @@ public:
     // Shows the main form and dispatches events until Terminate.
     void Run();
     void Terminate();
+    // Drops the clicks and keys that the user gave while the handler that
+    // calls it ran, and that no control has seen yet: they were aimed at the
+    // screen as it was before the handler changed it.
+    void DropQueuedInput();
 
     Backend& Platform() override { return *platform_; }
     void Dispatch(const std::function<void()>& handling) override;

@@ -11,8 +11,12 @@
 //   through the enabled buttons in creation order (Tab, Shift+Tab), and Space
 //   clicks the focused button. No button is a default or cancel button, so
 //   Enter and Escape do nothing of their own.
-// - Callbacks (clicked, close requested) run on the interface thread; the
-//   layer catches whatever they throw.
+// - Callbacks (clicked, close requested, activated) run on the interface
+//   thread; the layer catches whatever they throw. A form is activated
+//   whenever its window becomes the active one, the window that has the
+//   keyboard: shown so, or come back to from another window.
+// - Input that the window system queued while a handler ran can be dropped
+//   before any control sees it (DropQueuedInput).
 // - A backend may draw at the desktop's scale: every measure and font height
 //   of a design times it, the sizes above included.
 #pragma once
@@ -70,6 +74,12 @@ public:
     virtual void SetEnabled(bool enabled) = 0;
 };
 
+// What a form's window tells the layer.
+struct FormEvents {
+    std::function<void()> CloseRequested; // the user closes the window (its close box)
+    std::function<void()> Activated;      // the window has become the active one
+};
+
 class FormPeer {
 public:
     virtual ~FormPeer() = default;
@@ -94,12 +104,16 @@ public:
     virtual ~Backend() = default;
     // Connects to the platform, and gives it the program's title and icon.
     virtual void Initialize(const ApplicationDesign& application) = 0;
-    // closeRequested runs when the user closes the window (its close box).
-    virtual std::unique_ptr<FormPeer> CreateForm(const FormDesign& design,
-                                                 std::function<void()> closeRequested) = 0;
+    virtual std::unique_ptr<FormPeer> CreateForm(const FormDesign& design, FormEvents events) = 0;
     // Dispatches events until Quit is called.
     virtual void RunMessageLoop() = 0;
     virtual void Quit() = 0;
+    // Drops the mouse clicks and the keys that the window system holds for
+    // the program and that no control has seen yet; every other event stays
+    // queued. A handler that takes long calls it last, so that what the user
+    // did meanwhile, aimed at the controls as they were, does not act on them
+    // as the handler left them.
+    virtual void DropQueuedInput() = 0;
     // A modal box with the stop icon and one OK button.
     virtual void ShowErrorBox(const std::string& title, const std::string& text) = 0;
 };

@@ -8,10 +8,6 @@
 
 namespace {
 
-[[noreturn]] void LayoutError(int line, const std::string& what) {
-    throw Exception("Layout line " + std::to_string(line) + ": " + what);
-}
-
 bool IsEvent(const LayoutProperty& property) {
     return property.Name.starts_with("On") &&
            property.Value.ValueKind == LayoutValue::Kind::Identifier;
@@ -106,6 +102,10 @@ bool TForm::SetEvent(const std::string& event, const TNotifyEvent& handler) {
         OnShow = handler;
         return true;
     }
+    if (event == "OnActivate") {
+        OnActivate = handler;
+        return true;
+    }
     return TComponent::SetEvent(event, handler);
 }
 
@@ -181,7 +181,14 @@ void TForm::CreatePeers() {
     design.DialogFrame = BorderStyle == TFormBorderStyle::bsDialog;
     design.CenterOnScreen = Position == TPosition::poScreenCenter;
     design.Font = Font;
-    peer_ = host_.Platform().CreateForm(design, [this] { host_.Dispatch([this] { Close(); }); });
+    FormEvents events;
+    events.CloseRequested = [this] { host_.Dispatch([this] { Close(); }); };
+    events.Activated = [this] {
+        if (OnActivate) {
+            host_.Dispatch([this] { OnActivate(this); });
+        }
+    };
+    peer_ = host_.Platform().CreateForm(design, std::move(events));
 
     // Backends give focus in creation order, so controls are made in tab order.
     std::vector<TControl*> controls;

@@ -63,6 +63,9 @@ public:
     ~TForm() override;
 
     TNotifyEvent OnShow;
+    // Runs whenever the form's window becomes the active one: when it is
+    // shown so, and when the user comes back to it from another window.
+    TNotifyEvent OnActivate;
     TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
     TPosition Position = TPosition::poDesigned;
     int ClientWidth = 0;

@@ -62,9 +62,7 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& what) const {
-        throw Exception("Layout line " + std::to_string(lineNumber_) + ": " + what);
-    }
+    [[noreturn]] void Fail(const std::string& what) const { LayoutError(lineNumber_, what); }
 
     // The next line that is not blank, trimmed.
     bool NextLine(std::string_view& line) {
@@ -192,3 +190,7 @@ private:
 } // namespace
 
 LayoutObject ParseLayout(std::string_view text) { return Parser(text).ParseDocument(); }
+
+void LayoutError(int line, const std::string& what) {
+    throw Exception("Layout line " + std::to_string(line) + ": " + what);
+}

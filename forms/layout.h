@@ -39,3 +39,7 @@ struct LayoutObject {
 };
 
 LayoutObject ParseLayout(std::string_view text);
+
+// Raises Exception for what is wrong at a line of a layout, in the words every
+// layout fault is told in: "Layout line N: what".
+[[noreturn]] void LayoutError(int line, const std::string& what);

@@ -1,15 +1,12 @@
 #include "layout_values.h"
 
-#include "exception.h"
-
 #include <algorithm>
 #include <limits>
 
 namespace {
 
 [[noreturn]] void WrongValue(const LayoutProperty& property, const std::string& expected) {
-    throw Exception("Layout line " + std::to_string(property.Line) + ": " + property.Name +
-                    " takes " + expected);
+    LayoutError(property.Line, property.Name + " takes " + expected);
 }
 
 } // namespace

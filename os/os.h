@@ -1,8 +1,8 @@
 // What the program needs from the operating system: its own file name, the
 // rules of its paths, and the terrain file opened, synced and sized by a
-// UTF-8 name. The core uses all of it; the component layer only the program's
-// own name, for the application's title. Each system has one implementation
-// folder; the build picks it.
+// UTF-8 name. The core uses all of it; the entry only the program's own name,
+// for the application's title. Each system has one implementation folder; the
+// build picks it.
 #pragma once
 
 #include <cstdint>

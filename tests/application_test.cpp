@@ -40,7 +40,7 @@ protected:
     ApplicationTest() {
         auto backend = std::make_unique<NullBackend>();
         null = backend.get();
-        application = std::make_unique<TApplication>(std::move(backend));
+        application = std::make_unique<TApplication>(std::move(backend), "Vantrel");
     }
 
     NullBackend* null;
@@ -79,7 +79,7 @@ TEST_F(ApplicationTest, IsTheApplicationUntilDeletedAndHandsTitleAndIconToThePla
     Application->Icon.Xpm = picture;
     Application->Initialize();
     EXPECT_TRUE(null->Initialized);
-    EXPECT_EQ(null->Application.Title, "application_test");
+    EXPECT_EQ(null->Application.Title, "Vantrel");
     EXPECT_EQ(null->Application.Icon.Xpm, picture);
     application.reset();
     EXPECT_EQ(Application, nullptr);
@@ -91,7 +91,7 @@ TEST_F(ApplicationTest, DispatchShowsWhatAHandlerThrowsAndGoesOn) {
     Application->Dispatch([] { throw std::runtime_error("Out of memory."); });
     Application->Dispatch([&] { after = true; });
     ASSERT_EQ(null->ErrorBoxes.size(), 2u);
-    EXPECT_EQ(null->ErrorBoxes[0].Title, "application_test");
+    EXPECT_EQ(null->ErrorBoxes[0].Title, "Vantrel");
     EXPECT_EQ(null->ErrorBoxes[0].Text, "Cannot do that.");
     EXPECT_EQ(null->ErrorBoxes[1].Text, "Out of memory.");
     EXPECT_TRUE(after);

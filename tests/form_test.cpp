@@ -55,6 +55,7 @@ public:
     TButton* First = nullptr;
     TLabel* Status = nullptr;
     int Clicks = 0;
+    int Activations = 0;
     bool ThrowOnShow = false;
 
     explicit TTestForm(TComponent* owner, const std::string& layout = kLayout) : TForm(owner) {
@@ -63,6 +64,7 @@ public:
             .Component("First", First)
             .Component("Status", Status)
             .Handler("TestShow", this, &TTestForm::TestShow)
+            .Handler("TestActivate", this, &TTestForm::TestActivate)
             .Handler("LaterClick", this, &TTestForm::LaterClick);
         LoadLayout(layout, bindings);
     }
@@ -73,6 +75,12 @@ public:
             throw Exception("Show failed");
         }
         Status->SetCaption("Shown");
+    }
+    void TestActivate(TObject* sender) {
+        EXPECT_EQ(sender, this);
+        if (++Activations == 2) {
+            throw Exception("Second activation");
+        }
     }
     void LaterClick(TObject* sender) {
         EXPECT_EQ(sender, Later);
@@ -275,6 +283,23 @@ TEST_F(FormTest, ClicksReachTheHandlerThroughTheHostAndTheDisabledButtonRunsNone
     }
     EXPECT_EQ(form.Clicks, 3) << "the disabled button ran the handler";
     EXPECT_EQ(host.Thrown, std::vector<std::string>{"Second click"});
+}
+
+TEST_F(FormTest, EachActivationOfTheWindowRunsOnActivateThroughTheHost) {
+    TTestForm form(&host,
+                   Replace(kLayout, "OnShow = TestShow", "OnShow = TestShow\n  OnActivate = TestActivate"));
+    form.Show();
+    for (int i = 0; i < 3; ++i) {
+        null.Forms[0]->Activated();
+    }
+    EXPECT_EQ(form.Activations, 3);
+    EXPECT_EQ(host.Thrown, std::vector<std::string>{"Second activation"});
+
+    // Without a handler, an activation does nothing.
+    TTestForm unbound(&host, kLayout);
+    null.Forms[1]->Activated();
+    EXPECT_EQ(unbound.Activations, 0);
+    EXPECT_EQ(host.Thrown.size(), 1u);
 }
 
 TEST_F(FormTest, ClosingHidesTheWindowAndTellsTheHostOnce) {

@@ -31,7 +31,7 @@ TEST(MainFormTest, ItsFirstPictureShowsTheStateReadFromTheFile) {
         }
         auto backend = std::make_unique<NullBackend>();
         NullBackend& null = *backend;
-        TApplication application(std::move(backend));
+        TApplication application(std::move(backend), "Vantrel");
         application.CreateForm(Form1);
         Form1->Show();
         EXPECT_EQ(null.PaintedCaptions, std::vector<std::string>{c.status});

@@ -1,5 +1,6 @@
 #include "main_form.h"
 
+#include "application.h"
 #include "main_form_layout.h"
 #include "target_file.h"
 
@@ -19,12 +20,17 @@ FormBindings TForm1::Bindings() {
         .Component("Button2", Button2)
         .Component("Button3", Button3)
         .Component("Label1", Label1)
+        .Handler("FormActivate", this, &TForm1::FormActivate)
         .Handler("FormShow", this, &TForm1::FormShow)
         .Handler("Button1Click", this, &TForm1::Button1Click)
         .Handler("Button2Click", this, &TForm1::Button2Click)
         .Handler("Button3Click", this, &TForm1::Button3Click);
     return bindings;
 }
+
+// The file may have changed while the user was in another window: an
+// updater or a restored backup replaced it, or a second copy switched it.
+void TForm1::FormActivate(TObject* /*Sender*/) { UpdateStatus(); }
 
 void TForm1::FormShow(TObject* /*Sender*/) { UpdateStatus(); }
 
@@ -38,15 +44,20 @@ void TForm1::UpdateStatus() {
 }
 
 // The dialog stays quiet when a write fails: the status read that follows
-// shows the file as it is.
+// shows the file as it is. A switch's syncs can take a while, and what the
+// user clicked or typed meanwhile was aimed at the buttons as they were
+// before it: dropped, it cannot undo the switch on the buttons as they are
+// now, so one click makes one switch at most.
 void TForm1::Button1Click(TObject* /*Sender*/) {
     WriteTable(TargetPath, DefaultData);
     UpdateStatus();
+    Application->DropQueuedInput();
 }
 
 void TForm1::Button2Click(TObject* /*Sender*/) {
     WriteTable(TargetPath, NewData);
     UpdateStatus();
+    Application->DropQueuedInput();
 }
 
 void TForm1::Button3Click(TObject* /*Sender*/) { Close(); }

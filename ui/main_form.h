@@ -13,6 +13,7 @@ public:
     TButton* Button2;
     TButton* Button3;
     TLabel* Label1;
+    void FormActivate(TObject* Sender);
     void FormShow(TObject* Sender);
     void Button1Click(TObject* Sender);
     void Button2Click(TObject* Sender);

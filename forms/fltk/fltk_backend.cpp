@@ -24,6 +24,10 @@
 //   nothing; the keyboard starts on the first enabled button, and a focused
 //   button that is disabled hands the focus on;
 // - the close box asks the layer, which decides whether the form goes;
+// - a form is activated whenever the display gives its window the keyboard
+//   focus (FocusIn, through FLTK's event dispatch);
+// - dropping queued input: the mouse button and key events that Xlib holds
+//   after a round trip to the display;
 // - the error box: a modal dialog window with a stop icon drawn here, the
 //   message and OK.
 #include "backend.h"
@@ -53,6 +57,20 @@ const FontDesign kMessageFont{"MS Sans Serif", -11};
     throw PlatformUnavailable(name == nullptr || *name == '\0'
                                   ? std::string("no display to open: DISPLAY is not set")
                                   : "cannot open display " + std::string(name));
+}
+
+// A mouse button or a key pressed or released. Pointer motion stays: it
+// clicks nothing, and FLTK follows it to know which control is under the mouse.
+Bool IsUserInput(Display* /*display*/, XEvent* event, XPointer /*unused*/) {
+    switch (event->type) {
+    case ButtonPress:
+    case ButtonRelease:
+    case KeyPress:
+    case KeyRelease:
+        return True;
+    default:
+        return False;
+    }
 }
 
 void OpenDisplay() {
@@ -88,11 +106,11 @@ public:
         // are drawn, never their sizes or places.
         Fl::scheme("gtk+");
         RegisterPlainTextLabel();
+        Fl::event_dispatch(FltkFormPeer::DispatchEvent);
     }
 
-    std::unique_ptr<FormPeer> CreateForm(const FormDesign& design,
-                                         std::function<void()> closeRequested) override {
-        return std::make_unique<FltkFormPeer>(design, std::move(closeRequested));
+    std::unique_ptr<FormPeer> CreateForm(const FormDesign& design, FormEvents events) override {
+        return std::make_unique<FltkFormPeer>(design, std::move(events));
     }
 
     void RunMessageLoop() override {
@@ -104,6 +122,18 @@ public:
 
     // Called from a handler, inside Fl::wait, which returns once the handler has.
     void Quit() override { quit_ = true; }
+
+    void DropQueuedInput() override {
+        if (fl_display == nullptr) {
+            return;
+        }
+        // After a round trip, everything the display has sent so far is in
+        // Xlib's queue, which FLTK reads from one event at a time.
+        XSync(fl_display, False);
+        XEvent event;
+        while (XCheckIfEvent(fl_display, &event, IsUserInput, nullptr) == True) {
+        }
+    }
 
     void ShowErrorBox(const std::string& title, const std::string& text) override {
         const double scale = DesktopScale();

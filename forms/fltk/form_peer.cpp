@@ -13,9 +13,12 @@
 
 namespace {
 
-class EnterIgnoringWindow : public Fl_Double_Window {
+class FormWindow : public Fl_Double_Window {
 public:
-    using Fl_Double_Window::Fl_Double_Window;
+    FormWindow(FltkFormPeer& form, int width, int height)
+        : Fl_Double_Window(width, height), form_(form) {}
+
+    FltkFormPeer& Form() const { return form_; }
 
     // FLTK takes an Enter that no control wanted for a move of the focus, as
     // if it were Tab; on a form, Enter does nothing of its own.
@@ -25,6 +28,9 @@ public:
         }
         return Fl_Double_Window::handle(event);
     }
+
+private:
+    FltkFormPeer& form_;
 };
 
 Fl_Align AlignmentOf(TextAlignment alignment) {
@@ -103,10 +109,9 @@ private:
 
 } // namespace
 
-FltkFormPeer::FltkFormPeer(const FormDesign& design, std::function<void()> closeRequested)
-    : scale_(DesktopScale()), design_(Scaled(design, scale_)),
-      closeRequested_(std::move(closeRequested)),
-      window_(std::make_unique<EnterIgnoringWindow>(design_.ClientWidth, design_.ClientHeight)) {
+FltkFormPeer::FltkFormPeer(const FormDesign& design, FormEvents events)
+    : scale_(DesktopScale()), design_(Scaled(design, scale_)), events_(std::move(events)),
+      window_(std::make_unique<FormWindow>(*this, design_.ClientWidth, design_.ClientHeight)) {
     // Controls are added to the window by hand, so it must not collect
     // whatever else is made while it is the current group.
     window_->end();
@@ -185,8 +190,26 @@ void FltkFormPeer::WindowCallback(Fl_Widget* /*window*/, void* self) {
     // FLTK calls a window's callback for its close box and for Escape alike;
     // only the close box closes a form.
     if (Fl::event() == FL_CLOSE) {
-        static_cast<FltkFormPeer*>(self)->closeRequested_();
+        // A copy: the layer may delete the form, and with it the original.
+        const std::function<void()> closeRequested =
+            static_cast<FltkFormPeer*>(self)->events_.CloseRequested;
+        closeRequested();
     }
+}
+
+int FltkFormPeer::DispatchEvent(int event, Fl_Window* window) {
+    const int handled = Fl::handle_(event, window);
+    // FL_FOCUS comes to a top-level window from the display alone (X11's
+    // FocusIn); FLTK has given its focus to a control of the window by now.
+    if (event == FL_FOCUS) {
+        if (auto* form = dynamic_cast<FormWindow*>(window)) {
+            const std::function<void()> activated = form->Form().events_.Activated;
+            if (activated) {
+                activated();
+            }
+        }
+    }
+    return handled;
 }
 
 void FltkFormPeer::Place(Fl_Widget& control, const ControlDesign& design) {

@@ -1,7 +1,8 @@
 // A form as an FLTK window: a fixed-size window whose controls are FLTK
 // buttons and boxes, kept in creation order, which is the keyboard's tab
 // order. The form and its controls are drawn at the desktop's scale as it
-// was when the form was made.
+// was when the form was made. The form is activated whenever the display
+// gives its window the keyboard focus.
 #pragma once
 
 #include "backend.h"
@@ -13,10 +14,11 @@
 class Fl_Button;
 class Fl_Double_Window;
 class Fl_Widget;
+class Fl_Window;
 
 class FltkFormPeer : public FormPeer {
 public:
-    FltkFormPeer(const FormDesign& design, std::function<void()> closeRequested);
+    FltkFormPeer(const FormDesign& design, FormEvents events);
     ~FltkFormPeer() override;
     FltkFormPeer(const FltkFormPeer&) = delete;
     FltkFormPeer& operator=(const FltkFormPeer&) = delete;
@@ -35,13 +37,18 @@ public:
     void FocusNextAfter(const Fl_Button* disabled);
     void Forget(const Fl_Button* button);
 
+    // How FLTK dispatches every event (Fl::event_dispatch), the backend's
+    // part: FLTK's own handling, after which a form whose window has been
+    // given the keyboard focus is activated.
+    static int DispatchEvent(int event, Fl_Window* window);
+
 private:
     static void WindowCallback(Fl_Widget* window, void* self);
     void Place(Fl_Widget& control, const ControlDesign& design);
 
     double scale_;
     FormDesign design_; // at scale_
-    std::function<void()> closeRequested_;
+    FormEvents events_;
     std::unique_ptr<Fl_Double_Window> window_;
     std::vector<Fl_Button*> buttons_;
 };

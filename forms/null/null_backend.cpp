@@ -62,16 +62,18 @@ void NullBackend::Initialize(const ApplicationDesign& application) {
     Initialized = true;
 }
 
-std::unique_ptr<FormPeer> NullBackend::CreateForm(const FormDesign& design,
-                                                  std::function<void()> closeRequested) {
-    return std::make_unique<NullFormPeer>(*this, NullForm{design, std::move(closeRequested), {}});
+std::unique_ptr<FormPeer> NullBackend::CreateForm(const FormDesign& design, FormEvents events) {
+    return std::make_unique<NullFormPeer>(
+        *this,
+        NullForm{design, std::move(events.CloseRequested), std::move(events.Activated), {}});
 }
 
 void NullBackend::RunMessageLoop() {
     LoopRan = true;
-    while (!quit_ && !UserActions.empty()) {
-        auto action = std::move(UserActions.front());
-        UserActions.pop_front();
+    while (!quit_ && !(QueuedInput.empty() && UserActions.empty())) {
+        auto& queue = QueuedInput.empty() ? UserActions : QueuedInput;
+        auto action = std::move(queue.front());
+        queue.pop_front();
         action();
     }
     // As on a platform, Quit ends the loop it was called in, not the next one.

@@ -1,6 +1,7 @@
 // A backend without windows, for running the component layer headless in
 // tests: it records what the layer asks of a platform, and lets a test play
-// the user's part (clicking, closing) from inside the message loop.
+// the user's part (clicking, closing, coming back to a form) from inside the
+// message loop, and the window system's, which queues input.
 #pragma once
 
 #include "backend.h"
@@ -19,6 +20,7 @@ struct NullControl {
 struct NullForm {
     FormDesign Design;
     std::function<void()> CloseRequested;
+    std::function<void()> Activated;
     std::vector<NullControl*> Controls; // in creation order
     bool Shown = false;
 };
@@ -31,15 +33,19 @@ struct ErrorBox {
 class NullBackend : public Backend {
 public:
     void Initialize(const ApplicationDesign& application) override;
-    std::unique_ptr<FormPeer> CreateForm(const FormDesign& design,
-                                         std::function<void()> closeRequested) override;
-    // Runs the queued user actions in turn until Quit; stops also when none are left.
+    std::unique_ptr<FormPeer> CreateForm(const FormDesign& design, FormEvents events) override;
+    // Runs the queued input and user actions in turn until Quit, the input
+    // first; stops also when none are left.
     void RunMessageLoop() override;
     void Quit() override { quit_ = true; }
+    void DropQueuedInput() override { QueuedInput.clear(); }
     void ShowErrorBox(const std::string& title, const std::string& text) override;
 
     // What the user does once the loop runs.
     std::deque<std::function<void()>> UserActions;
+    // Clicks and keys that the window system holds for the program, as it
+    // holds what the user does while a handler runs.
+    std::deque<std::function<void()>> QueuedInput;
 
     bool Initialized = false;
     ApplicationDesign Application; // as Initialize was given it

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr const wchar_t* kFormClass = L"VantrelForm";
-
 // IsDialogMessage turns Enter and Escape into clicks of the controls
 // numbered IDOK and IDCANCEL; numbered from here on, no control is either.
 constexpr int kFirstControlId = 100;
@@ -99,38 +97,26 @@ private:
 
 } // namespace
 
-bool Win32FormPeer::RegisterWindowClass(HINSTANCE instance, HICON icon) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hIcon = icon;
-    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    windowClass.lpszClassName = kFormClass;
-    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-}
-
-void Win32FormPeer::UnregisterWindowClass(HINSTANCE instance) {
-    UnregisterClassW(kFormClass, instance);
+HBRUSH Win32FormPeer::Background() {
+    return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
 }
 
 bool Win32FormPeer::IsFormWindow(HWND window) {
     wchar_t name[32] = {};
     return window != nullptr && GetClassNameW(window, name, 32) > 0 &&
-           std::wstring_view(name) == kFormClass;
+           std::wstring_view(name) == kWindowClass;
 }
 
 Win32FormPeer::Win32FormPeer(HINSTANCE instance, HWND owner, const FormDesign& design,
-                             std::function<void()> closeRequested)
+                             FormEvents events)
     : instance_(instance), centerOnScreen_(design.CenterOnScreen), nextControlId_(kFirstControlId),
-      closeRequested_(std::move(closeRequested)) {
+      events_(std::move(events)) {
     const DWORD style = FormStyle(design);
     const DWORD exStyle = FormExStyle(design);
     RECT frame{0, 0, design.ClientWidth, design.ClientHeight};
     AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     // Without WS_VISIBLE: nothing is painted before Show.
-    window_ = CreateWindowExW(exStyle, kFormClass, WideText(design.Caption).c_str(), style,
+    window_ = CreateWindowExW(exStyle, kWindowClass, WideText(design.Caption).c_str(), style,
                               CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                               frame.bottom - frame.top, owner, nullptr, instance, this);
     if (window_ == nullptr) {
@@ -214,19 +200,24 @@ LRESULT Win32FormPeer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0; // no default button
     case WM_CLOSE: {
         // The layer decides whether the form goes; the window stays until then.
-        const std::function<void()> closeRequested = closeRequested_;
+        const std::function<void()> closeRequested = events_.CloseRequested;
         Notify(closeRequested);
         return 0;
     }
-    case WM_ACTIVATE:
+    case WM_ACTIVATE: {
         // As a dialog does: the focused control is kept while the form is
         // inactive, and gets the focus back when the form is activated.
         if (LOWORD(wParam) == WA_INACTIVE) {
             RememberFocus();
-        } else if (HIWORD(wParam) == 0) {
+            return 0;
+        }
+        if (HIWORD(wParam) == 0) {
             RestoreFocus(true);
         }
+        const std::function<void()> activated = events_.Activated;
+        Notify(activated);
         return 0;
+    }
     case WM_SETFOCUS:
         RestoreFocus(false);
         return 0;

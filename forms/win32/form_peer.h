@@ -16,16 +16,17 @@
 
 class Win32FormPeer : public FormPeer {
 public:
-    // The window class of every form; false when Windows refuses it.
-    static bool RegisterWindowClass(HINSTANCE instance, HICON icon);
-    static void UnregisterWindowClass(HINSTANCE instance);
+    // The window class of every form, which the backend registers with its
+    // own: its name, procedure and background.
+    static constexpr const wchar_t* kWindowClass = L"VantrelForm";
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static HBRUSH Background();
     // True for a form's own window: the message loop sends its keyboard
     // messages through the dialog manager.
     static bool IsFormWindow(HWND window);
 
     // owner: the application window, so that the form has no taskbar button.
-    Win32FormPeer(HINSTANCE instance, HWND owner, const FormDesign& design,
-                  std::function<void()> closeRequested);
+    Win32FormPeer(HINSTANCE instance, HWND owner, const FormDesign& design, FormEvents events);
     ~Win32FormPeer() override;
     Win32FormPeer(const Win32FormPeer&) = delete;
     Win32FormPeer& operator=(const Win32FormPeer&) = delete;
@@ -45,7 +46,6 @@ public:
     void Forget(HWND button);
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     HWND CreateControl(const wchar_t* className, DWORD style, const ControlDesign& design);
     HFONT FontFor(const FontDesign& font);
@@ -61,7 +61,7 @@ private:
     bool placed_ = false;
     HWND lastFocus_ = nullptr;
     int nextControlId_;
-    std::function<void()> closeRequested_;
+    FormEvents events_;
     std::map<HWND, std::function<void()>> clickHandlers_;
     std::map<std::pair<std::string, int>, HFONT> fonts_;
 };

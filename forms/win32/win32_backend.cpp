@@ -18,32 +18,47 @@
 //   nothing; a focused button that is disabled hands the focus on;
 // - the close box (and Alt+F4, and the taskbar's Close) asks the layer,
 //   which decides whether the form goes;
+// - a form is activated with WM_ACTIVATE, whenever Windows makes it the
+//   active window;
+// - dropping queued input: the thread's keyboard and client-area mouse
+//   messages (the close box's clicks are not in the client area);
 // - the error box: MessageBoxW with the stop icon, owned by the active form.
 #include "backend.h"
 #include "form_peer.h"
 #include "wide_text.h"
 
+#include <array>
 #include <stdexcept>
 
 namespace {
 
 constexpr const wchar_t* kApplicationClass = L"VantrelApplication";
 
+struct WindowClassDesign {
+    const wchar_t* Name;
+    WNDPROC Procedure;
+    HBRUSH Background;
+};
+
 class Win32Backend : public Backend {
 public:
     ~Win32Backend() override;
 
     void Initialize(const ApplicationDesign& application) override;
-    std::unique_ptr<FormPeer> CreateForm(const FormDesign& design,
-                                         std::function<void()> closeRequested) override;
+    std::unique_ptr<FormPeer> CreateForm(const FormDesign& design, FormEvents events) override;
     void RunMessageLoop() override;
     void Quit() override { PostQuitMessage(0); }
+    void DropQueuedInput() override;
     void ShowErrorBox(const std::string& title, const std::string& text) override;
 
 private:
     static LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
-    bool RegisterApplicationClass(HICON icon);
+    // The application window's class and the forms' class, registered both
+    // or neither; every window of the program has the icon.
+    static std::array<WindowClassDesign, 2> WindowClasses();
+    bool RegisterWindowClasses(HICON icon);
+    void UnregisterWindowClasses();
 
     HINSTANCE instance_ = GetModuleHandleW(nullptr);
     HWND application_ = nullptr;
@@ -52,8 +67,7 @@ private:
 Win32Backend::~Win32Backend() {
     if (application_ != nullptr) {
         DestroyWindow(application_);
-        UnregisterClassW(kApplicationClass, instance_);
-        Win32FormPeer::UnregisterWindowClass(instance_);
+        UnregisterWindowClasses();
     }
 }
 
@@ -65,7 +79,7 @@ void Win32Backend::Initialize(const ApplicationDesign& application) {
     if (icon == nullptr) {
         icon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     }
-    if (!RegisterApplicationClass(icon) || !Win32FormPeer::RegisterWindowClass(instance_, icon)) {
+    if (!RegisterWindowClasses(icon)) {
         throw PlatformUnavailable("cannot register a window class");
     }
     // With no size at the screen's centre, shown with the first form: the
@@ -77,19 +91,16 @@ void Win32Backend::Initialize(const ApplicationDesign& application) {
                         GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                         nullptr, nullptr, instance_, nullptr);
     if (application_ == nullptr) {
-        UnregisterClassW(kApplicationClass, instance_);
-        Win32FormPeer::UnregisterWindowClass(instance_);
+        UnregisterWindowClasses();
         throw PlatformUnavailable("cannot create a window (is there a display?)");
     }
 }
 
-std::unique_ptr<FormPeer> Win32Backend::CreateForm(const FormDesign& design,
-                                                   std::function<void()> closeRequested) {
+std::unique_ptr<FormPeer> Win32Backend::CreateForm(const FormDesign& design, FormEvents events) {
     if (application_ == nullptr) {
         throw std::logic_error("the Win32 backend makes forms only once initialised");
     }
-    return std::make_unique<Win32FormPeer>(instance_, application_, design,
-                                           std::move(closeRequested));
+    return std::make_unique<Win32FormPeer>(instance_, application_, design, std::move(events));
 }
 
 void Win32Backend::RunMessageLoop() {
@@ -101,6 +112,15 @@ void Win32Backend::RunMessageLoop() {
         }
         TranslateMessage(&message);
         DispatchMessageW(&message);
+    }
+}
+
+void Win32Backend::DropQueuedInput() {
+    // PeekMessage takes in what input the window system has for the thread
+    // before it looks, and removes each message it finds; nothing is dispatched.
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) ||
+           PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
     }
 }
 
@@ -118,15 +138,34 @@ void Win32Backend::ShowErrorBox(const std::string& title, const std::string& tex
                 MB_OK | MB_ICONSTOP | modality);
 }
 
-bool Win32Backend::RegisterApplicationClass(HICON icon) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = ApplicationProc;
-    windowClass.hInstance = instance_;
-    windowClass.hIcon = icon;
-    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.lpszClassName = kApplicationClass;
-    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+std::array<WindowClassDesign, 2> Win32Backend::WindowClasses() {
+    return {{{kApplicationClass, ApplicationProc, nullptr},
+             {Win32FormPeer::kWindowClass, Win32FormPeer::WindowProc, Win32FormPeer::Background()}}};
+}
+
+bool Win32Backend::RegisterWindowClasses(HICON icon) {
+    for (const WindowClassDesign& design : WindowClasses()) {
+        WNDCLASSEXW windowClass{};
+        windowClass.cbSize = sizeof(windowClass);
+        windowClass.lpfnWndProc = design.Procedure;
+        windowClass.hInstance = instance_;
+        windowClass.hIcon = icon;
+        windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        windowClass.hbrBackground = design.Background;
+        windowClass.lpszClassName = design.Name;
+        // A class that an earlier backend of this program left registered is as good.
+        if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+            UnregisterWindowClasses();
+            return false;
+        }
+    }
+    return true;
+}
+
+void Win32Backend::UnregisterWindowClasses() {
+    for (const WindowClassDesign& design : WindowClasses()) {
+        UnregisterClassW(design.Name, instance_);
+    }
 }
 
 LRESULT CALLBACK Win32Backend::ApplicationProc(HWND window, UINT message, WPARAM wParam,

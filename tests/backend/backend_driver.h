@@ -5,7 +5,9 @@
 // suites run on, so that one suite says what every backend must do.
 //
 // A user's input is queued as the window system would queue it, and handled
-// once the backend's loop runs: by Settle, or by a loop the test runs.
+// once the backend's loop runs: by Settle, or by a loop the test runs. Clicks
+// and keys are input that the backend may drop (DropQueuedInput); the close
+// box and a window's activation are not.
 #pragma once
 
 #include "backend.h"
@@ -126,6 +128,9 @@ public:
     virtual void Press(WindowHandle window, Key key, bool shift = false) = 0;
     // What the window's close box sends.
     virtual void RequestClose(WindowHandle window) = 0;
+    // The user turns to the window: it becomes the active one, which has
+    // the keyboard.
+    virtual void Activate(WindowHandle window) = 0;
 
     // Runs raise, then lets the backend handle what it queued; an error box
     // that either brings up is looked at from inside its own loop and

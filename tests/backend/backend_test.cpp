@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,7 +63,10 @@ protected:
     }
 
     std::unique_ptr<FormPeer> MakeForm(const FormDesign& design) {
-        return backend->CreateForm(design, [this] { ++closeRequests; });
+        FormEvents events;
+        events.CloseRequested = [this] { ++closeRequests; };
+        events.Activated = [this, caption = design.Caption] { ++activations[caption]; };
+        return backend->CreateForm(design, std::move(events));
     }
 
     // Shows a form; its window, once the screen shows it.
@@ -77,6 +81,7 @@ protected:
     std::unique_ptr<BackendDriver> driver;
     std::unique_ptr<Backend> backend;
     int closeRequests = 0;
+    std::map<std::string, int> activations; // by the forms' captions
 };
 
 } // namespace
@@ -312,6 +317,48 @@ TEST_F(BackendTest, ClosingAsksTheLayerAndLeavesTheWindowToIt) {
         EXPECT_EQ(closeRequests, request);
         EXPECT_EQ(driver->FindShown("Closing"), window) << "the backend closed the form itself";
     }
+}
+
+TEST_F(BackendTest, AFormIsActivatedEachTimeItBecomesTheActiveWindow) {
+    auto form = MakeForm(Dialog("Activated"));
+    auto other = MakeForm(Dialog("Other"));
+    const WindowHandle formWindow = Show(*form, "Activated");
+    const WindowHandle otherWindow = Show(*other, "Other");
+    ASSERT_TRUE(formWindow != nullptr && otherWindow != nullptr);
+    driver->Activate(otherWindow);
+    driver->Settle();
+    for (const char* caption : {"Activated", "Other", "Activated"}) {
+        SCOPED_TRACE(caption);
+        std::map<std::string, int> expected = activations;
+        ++expected[caption];
+        driver->Activate(caption == std::string("Other") ? otherWindow : formWindow);
+        driver->Settle();
+        EXPECT_EQ(activations, expected);
+    }
+}
+
+TEST_F(BackendTest, DroppingQueuedInputDropsClicksAndKeysAndNothingElse) {
+    auto form = MakeForm(Dialog("Queued"));
+    int clicks = 0;
+    auto button = form->CreateButton(Control("Button", Placed("Button1")), [&] { ++clicks; });
+    const WindowHandle window = Show(*form, "Queued");
+    ASSERT_NE(window, nullptr);
+
+    // Queued while a handler runs, none handled yet: a click, a Space where
+    // there is a keyboard, the close box.
+    driver->Click(window, 0);
+    if (driver->Lacks(Ability::Keyboard).empty()) {
+        driver->Press(window, Key::Space);
+    }
+    driver->RequestClose(window);
+    backend->DropQueuedInput();
+    driver->Settle();
+    EXPECT_EQ(clicks, 0) << "a queued click or key reached the button";
+    EXPECT_EQ(closeRequests, 1) << "the close box was dropped too";
+
+    driver->Click(window, 0);
+    driver->Settle();
+    EXPECT_EQ(clicks, 1) << "what comes after is dropped too";
 }
 
 TEST_F(BackendTest, TheErrorBoxShowsTheStopIconAndOneOkAndIsOwnedByTheActiveForm) {

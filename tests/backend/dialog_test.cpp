@@ -49,7 +49,7 @@ protected:
     // with the program's icon, as the entry gives it.
     void StartApplication() {
         application.reset();
-        application = std::make_unique<TApplication>(driver->MakeBackend());
+        application = std::make_unique<TApplication>(driver->MakeBackend(), "Vantrel");
         application->Icon.Xpm = MainIconPicture();
         application->Initialize();
     }
@@ -264,6 +264,56 @@ TEST_F(DialogTest, TheCloseButtonAndTheCloseBoxEndTheProgram) {
         driver->Settle();
         EXPECT_EQ(driver->FindShown("Vantrel"), nullptr);
     }
+}
+
+TEST_F(DialogTest, InputQueuedWhileASwitchRunsMakesNoSecondSwitch) {
+    struct Case {
+        const char* what;
+        const PatchTable* before;
+        int clicked, queued;
+        const PatchTable* after;
+    };
+    const Case cases[] = {
+        {"Install, then Restore", &DefaultData, kInstall, kRestore, &NewData},
+        {"Restore, then Install", &NewData, kRestore, kInstall, &DefaultData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallTerrain(*c.before);
+        ASSERT_NE(OpenDialog(), nullptr);
+        // The window system holds the second click while the first one's
+        // switch runs: both are given before the loop handles either.
+        driver->Click(window, c.clicked);
+        driver->Click(window, c.queued);
+        driver->Settle();
+        EXPECT_TRUE(HoldsTable(ReadFileBytes(terrain), *c.after));
+        ExpectState(c.after == &NewData);
+        delete Form1;
+        driver->Settle();
+    }
+}
+
+TEST_F(DialogTest, ComingBackToTheDialogShowsTheFileAsItIsNow) {
+    InstallTerrain(DefaultData);
+    ASSERT_NE(OpenDialog(), nullptr);
+    // The user turns to another window, and meanwhile another program
+    // switches the file.
+    FormDesign design;
+    design.Caption = "Another window";
+    design.ClientWidth = 120;
+    design.ClientHeight = 40;
+    auto other = application->Platform().CreateForm(design, {});
+    other->Show();
+    driver->Settle();
+    const WindowHandle otherWindow = driver->FindShown(design.Caption);
+    ASSERT_NE(otherWindow, nullptr);
+    driver->Activate(otherWindow);
+    driver->Settle();
+    InstallTerrain(NewData);
+
+    driver->Activate(window);
+    driver->Settle();
+    ExpectState(true);
 }
 
 TEST_F(DialogTest, AFailedWriteKeepsTheStateAndShowsNothing) {

@@ -5,11 +5,14 @@
 # the controls' places and by keys, with the terrain file's bytes checked
 # after every switch.
 #
-# end_to_end_test.sh CASE PROGRAM MAKE_TERRAIN TERRAIN_CHECK REQUEST_CLOSE DISPLAY_FILE
-#   CASE is mouse_and_keys, close_box, no_display, held_open, fifo or syscalls.
+# end_to_end_test.sh CASE PROGRAM MAKE_TERRAIN TERRAIN_CHECK REQUEST_CLOSE DISPLAY_FILE [SLOW_SYNC]
+#   CASE is mouse_and_keys, close_box, no_display, held_open, fifo, syscalls,
+#   queued_click, queued_keys or stale_state; the queued cases load the
+#   library SLOW_SYNC into the program, which makes its syncs slow.
 set -euo pipefail
 
 case_name=$1 program=$2 make_terrain=$3 terrain_check=$4 request_close=$5 display_file=$6
+slow_sync=${7:-}
 
 work=$(mktemp -d)
 host="$work/Host Łódź"
@@ -17,7 +20,7 @@ terrain="$host/terrains/qtv7eur.lcf"
 reference="$work/reference.lcf"
 
 cleanup() {
-    for pid_file in "$work/pid" "$work/holder"; do
+    for pid_file in "$work/pid" "$work/holder" "$work/other"; do
         if [[ -f $pid_file ]] && kill -0 "$(<"$pid_file")" 2>/dev/null; then
             kill "$(<"$pid_file")"
         fi
@@ -56,6 +59,8 @@ install_host() {
 
 holds() { "$terrain_check" "$terrain" "$reference" "$1"; }
 expect_data() { wait_for "the file to hold the $1 data" holds "$1"; }
+# A switch away from the default data has begun writing.
+switching() { ! holds default; }
 has_ended() { [[ -s "$work/exit_code" ]]; }
 
 # Starts the program from the work folder, not its own, through the command
@@ -249,6 +254,53 @@ syscalls)
         }' "$work/trace" | tr '\n' ' ')
     [[ $calls == "pwrite64 136 fdatasync 1 pwrite64 1 fdatasync 1 close 1 " ]] ||
         fail "the switch made: $calls"
+    ;;
+queued_click | queued_keys)
+    # The switch's syncs are slow; while it runs, the user works the buttons
+    # as they still look, Install greyed, and the window system queues it.
+    # What was aimed at the old buttons must not act on the new ones: one
+    # click, one switch.
+    use_test_display
+    install_host
+    [[ -n $slow_sync ]] || fail "no SLOW_SYNC library"
+    launcher=(env LD_PRELOAD="$slow_sync")
+    start_program
+    if [[ $case_name == queued_click ]]; then
+        click_install
+        wait_for "the switch to begin" switching
+        click_restore
+    else
+        # The keyboard starts on Install; from there, Shift+Tab reaches
+        # Restore only once the switch has enabled it.
+        point_at_label
+        press space
+        wait_for "the switch to begin" switching
+        press shift+Tab space
+    fi
+    # Everything queued has been handled once the dialog answers the close box.
+    "$request_close" "$window"
+    expect_exit_code_0
+    holds new || fail "the input queued during the switch switched the file again"
+    ;;
+stale_state)
+    # An updater replaces the file, by rename, while the dialog is open and
+    # the user is in another window. Back in the dialog, its buttons are
+    # those of the file as it is now: Restore switches it.
+    use_test_display
+    install_host
+    start_program
+    xmessage -name other_window "Another program" &
+    echo $! >"$work/other"
+    wait_for "the other window to appear" xdotool search --onlyvisible --classname '^other_window$'
+    other=$(xdotool search --onlyvisible --classname '^other_window$' | head -n 1)
+    xdotool windowfocus --sync "$other"
+    "$make_terrain" "$host/terrains/replacement.lcf" new
+    mv "$host/terrains/replacement.lcf" "$terrain"
+    xdotool windowfocus --sync "$window"
+    click_restore
+    expect_data default
+    click_close
+    expect_exit_code_0
     ;;
 *)
     fail "no case $case_name"

@@ -50,6 +50,7 @@ constexpr const char* kLayout = R"(object Test: TTestForm
 end
 )";
 
+constexpr const char* kTitle = "fltk_backend_test";
 constexpr const char* kFailure = "Cannot write to @host or mail@example.org";
 
 class TTestForm : public TForm {
@@ -139,7 +140,7 @@ protected:
     void SetUp() override {
         const std::string problem = UseTestDisplay();
         ASSERT_EQ(problem, "");
-        application = std::make_unique<TApplication>(CreatePlatformBackend());
+        application = std::make_unique<TApplication>(CreatePlatformBackend(), kTitle);
         application->Initialize();
         user = std::make_unique<TestUser>();
     }
@@ -307,7 +308,7 @@ TEST_F(FltkBackendTest, WindowsCarryTheApplicationsIconAndNoneWhenItHasNone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         application.reset();
-        application = std::make_unique<TApplication>(CreatePlatformBackend());
+        application = std::make_unique<TApplication>(CreatePlatformBackend(), kTitle);
         application->Icon.Xpm = c.xpm;
         application->Initialize();
         TTestForm form(application.get());
@@ -338,7 +339,7 @@ TEST(FltkBackendWithoutADisplayTest, InitializeRaisesPlatformUnavailableSayingWh
                 } else {
                     setenv("DISPLAY", c.display, 1);
                 }
-                TApplication application(CreatePlatformBackend());
+                TApplication application(CreatePlatformBackend(), kTitle);
                 try {
                     application.Initialize();
                 } catch (const PlatformUnavailable& unavailable) {

@@ -45,7 +45,7 @@ protected:
     // with the program's icon, as the entry gives it.
     void StartApplication() {
         application.reset();
-        application = std::make_unique<TApplication>(CreatePlatformBackend());
+        application = std::make_unique<TApplication>(CreatePlatformBackend(), "vantrel");
         application->Icon.Xpm = MainIconPicture();
         application->Initialize();
     }

@@ -204,6 +204,8 @@ public:
     }
 
     void RequestClose(WindowHandle window) override { user_->RequestClose(*WindowOf(window)); }
+    // As a window manager gives a window the keyboard when the user turns to it.
+    void Activate(WindowHandle window) override { user_->Focus(*WindowOf(window)); }
 
     ErrorBoxSeen SeeErrorBox(const std::function<void()>& raise) override {
         // Shared with the watch inside the event loop, which may outlive this

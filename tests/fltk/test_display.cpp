@@ -135,6 +135,11 @@ void TestUser::RequestClose(const Fl_Window& window) {
     Sync();
 }
 
+void TestUser::Focus(const Fl_Window& window) {
+    XSetInputFocus(display_, fl_xid(&window), RevertToParent, CurrentTime);
+    Sync();
+}
+
 ScreenRect TestUser::Screen() const {
     const int screen = DefaultScreen(display_);
     return {0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};

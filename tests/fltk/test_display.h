@@ -68,6 +68,9 @@ public:
     void Press(const char* key, bool shift = false);
     // What a window manager sends when the close box is clicked.
     void RequestClose(const Fl_Window& window);
+    // Gives a window the keyboard focus, as a window manager does when the
+    // user turns to it.
+    void Focus(const Fl_Window& window);
 
     // What the display knows of a window.
     ScreenRect Screen() const;

@@ -1,5 +1,6 @@
 // The backend suites' driver over the null backend: a form is its record, a
-// click or a close is a user action run by its loop. It has no screen, no
+// click is input the window system queues, a close or an activation is an
+// action of the user's, each run by the backend's loop. It has no screen, no
 // keyboard and no error box to look at, so the cases that need them skip.
 #include "backend_driver.h"
 #include "null_backend.h"
@@ -44,7 +45,7 @@ public:
             if (!bound->Armed) {
                 return;
             }
-            if (!null_->UserActions.empty()) {
+            if (!null_->QueuedInput.empty() || !null_->UserActions.empty()) {
                 null_->UserActions.push_back(bound->Requeue);
                 return;
             }
@@ -99,7 +100,7 @@ public:
 
     void Click(WindowHandle window, int control) override {
         // As a platform would: nothing for a disabled control, or one gone.
-        null_->UserActions.push_back([this, window, control] {
+        null_->QueuedInput.push_back([this, window, control] {
             const NullForm* form = Alive(window);
             if (form == nullptr || control >= static_cast<int>(form->Controls.size())) {
                 return;
@@ -117,6 +118,15 @@ public:
         null_->UserActions.push_back([this, window] {
             if (const NullForm* form = Alive(window)) {
                 form->CloseRequested();
+            }
+        });
+    }
+
+    void Activate(WindowHandle window) override {
+        null_->UserActions.push_back([this, window] {
+            const NullForm* form = Alive(window);
+            if (form != nullptr && form->Activated) {
+                form->Activated();
             }
         });
     }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# dialog_test.sh SCENARIO VANTREL MAKE_TERRAIN DIALOG_STATE HOLD_FILE
+# dialog_test.sh SCENARIO VANTREL MAKE_TERRAIN DIALOG_STATE HOLD_FILE [OTHER_WINDOW]
 #
 # Vantrel.exe as a user meets it, in a Wine session with a display of its
 # own (tools/wine-session.sh runs this script): copied into a folder the ANSI code page cannot spell, beside a generated
@@ -17,6 +17,13 @@
 #   calls        one switch, as Wine's relay trace shows its calls on the
 #                terrain file: every other row, a flush to the disk, the probe
 #                row, a flush again, the close
+#   queued-click while a switch runs, a click on the greyed Restore is queued:
+#                it makes no second switch (VANTREL is a build whose syncs are
+#                slow)
+#   queued-keys  the same with Shift+Tab and Space, which reach Restore only
+#                once the switch has enabled it
+#   stale-state  the file, replaced by rename with the other data set while
+#                the user is in another window, shows when they come back
 set -euo pipefail
 
 scenario=$1
@@ -24,6 +31,7 @@ vantrel=$2
 make_terrain=$3
 dialog_state=$4
 hold_file=$5
+other_window=${6:-}
 tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 # shellcheck source=tools/wine-env.sh
 source "$tools/wine-env.sh"
@@ -40,10 +48,11 @@ host="$work/Host Łódź 表"
 elsewhere="$work/elsewhere"
 vantrel_pid=
 holder_pid=
+other_pid=
 
 cleanup() {
     touch "$work/release"
-    for pid in $vantrel_pid $holder_pid; do
+    for pid in $vantrel_pid $holder_pid $other_pid; do
         if kill -0 "$pid" 2>/dev/null; then
             kill "$pid" 2>/dev/null || true
             wait "$pid" 2>/dev/null || true
@@ -176,6 +185,15 @@ expect_exit() {
     ((status == 0)) || fail "Vantrel ended with status $status: $(cat "$work/errors")"
 }
 
+# Waits until a switch has begun writing the terrain file.
+expect_switching() {
+    local deadline=$((SECONDS + timeout_seconds))
+    while cmp -s "$terrain" default.lcf; do
+        ((SECONDS < deadline)) || fail "no switch began within ${timeout_seconds}s"
+        sleep 0.05
+    done
+}
+
 # The centres of the controls, in client coordinates.
 restore_at=(152 20)
 install_at=(152 52)
@@ -267,6 +285,53 @@ calls)
         }' "$work/errors" | tr '\n' ' ')
     [[ $calls == "WriteFile 136 FlushFileBuffers 1 WriteFile 1 FlushFileBuffers 1 CloseHandle 1 " ]] ||
         fail "the switch made: $calls"
+    ;;
+queued-click | queued-keys)
+    # What the user did while the switch ran was aimed at the buttons as they
+    # looked then, Install greyed: one click, one switch.
+    start_vantrel
+    expect default install
+    if [[ $scenario == queued-click ]]; then
+        click "${install_at[@]}"
+        expect_switching
+        click "${restore_at[@]}"
+    else
+        keys space
+        expect_switching
+        keys shift+Tab space
+    fi
+    expect new close
+    # Anything still queued would be handled before this click.
+    click "${close_at[@]}"
+    expect_exit
+    cmp -s "$terrain" new.lcf || fail "the input queued during the switch switched the file again"
+    ;;
+stale-state)
+    [[ -n $other_window ]] || fail "no OTHER_WINDOW program"
+    start_vantrel
+    expect default install
+    # Another program comes to the front while an updater replaces the file
+    # by rename; it closes, and the dialog is the active window again.
+    (cd "$work" && exec wine "$other_window" "$(winepath -w "$work/release")" \
+        </dev/null >"$work/other" 2>&1) &
+    other_pid=$!
+    deadline=$((SECONDS + timeout_seconds))
+    until grep -q active "$work/other" 2>/dev/null; do
+        kill -0 "$other_pid" 2>/dev/null || fail "other_window failed: $(cat "$work/other")"
+        ((SECONDS < deadline)) || fail "the other window did not become active"
+        sleep "$poll_interval"
+    done
+    cp new.lcf "$host/terrains/replacement.lcf"
+    mv "$host/terrains/replacement.lcf" "$terrain"
+    touch "$work/release"
+    status=0
+    wait "$other_pid" || status=$?
+    other_pid=
+    ((status == 0)) || fail "other_window ended with status $status"
+    # Install had the focus; disabled now, it hands it on to Close.
+    expect new close
+    click "${close_at[@]}"
+    expect_exit
     ;;
 *)
     fail "unknown scenario"

@@ -71,7 +71,9 @@ protected:
     }
 
     std::unique_ptr<FormPeer> MakeForm(const FormDesign& design) {
-        auto form = backend->CreateForm(design, [this] { ++closeRequests; });
+        FormEvents events;
+        events.CloseRequested = [this] { ++closeRequests; };
+        auto form = backend->CreateForm(design, std::move(events));
         const std::vector<HWND> windows = WindowsCaptioned(Utf16(design.Caption), application);
         EXPECT_EQ(windows.size(), 1u) << "a form window owned by the application window";
         window = windows.empty() ? nullptr : windows[0];

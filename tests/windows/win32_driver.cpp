@@ -203,6 +203,8 @@ public:
         PostMessageW(WindowOf(window), WM_CLOSE, 0, 0);
     }
 
+    void Activate(WindowHandle window) override { SetActiveWindow(WindowOf(window)); }
+
     ErrorBoxSeen SeeErrorBox(const std::function<void()>& raise) override {
         seen_ = {};
         watchTicks_ = 100;
