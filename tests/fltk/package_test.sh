@@ -6,7 +6,7 @@
 # from the system nor a glibc newer than 2.34, only the shared libraries the
 # guide names, and doing a full switch where it is put.
 #
-# package_test.sh ARCHIVE VERSION END_TO_END_TEST MAKE_TERRAIN TERRAIN_CHECK REQUEST_CLOSE DISPLAY_FILE
+# package_test.sh ARCHIVE VERSION END_TO_END_TEST MAKE_TERRAIN PRINT_LAYOUT REQUEST_CLOSE DISPLAY_FILE
 set -euo pipefail
 
 archive=$1 version=$2 end_to_end=$3

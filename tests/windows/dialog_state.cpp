@@ -1,8 +1,10 @@
-// dialog_state CAPTION: prints the state of the dialog another program shows
-// under that caption, for tests that work it from outside as a user would:
-// each control in z-order, which is the tab order, with its text, whether it is enabled and which
-// one has the focus, then how many other windows that program shows (an
-// error box would be one). Exits with 1 when no such dialog is on the screen.
+// dialog_state CAPTION [close]: prints the state of the dialog another
+// program shows under that caption, for tests that work it from outside as a
+// user would: each control in z-order, which is the tab order, with its
+// text, whether it is enabled and which one has the focus, then how many
+// other windows that program shows (an error box would be one). With close,
+// it sends the dialog what its close box sends instead. Exits with 1 when no
+// such dialog is on the screen.
 #include "win32_windows.h"
 
 #include <cstdio>
@@ -35,8 +37,9 @@ DWORD ProcessOf(HWND window) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: dialog_state CAPTION\n");
+    const bool close = argc == 3 && std::string(argv[2]) == "close";
+    if (argc != 2 && !close) {
+        std::fprintf(stderr, "usage: dialog_state CAPTION [close]\n");
         return 2;
     }
     const std::string wanted = argv[1];
@@ -51,6 +54,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const HWND dialog = dialogs[0];
+    if (close) {
+        return PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+    }
 
     GUITHREADINFO thread{};
     thread.cbSize = sizeof(thread);

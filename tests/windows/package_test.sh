@@ -6,10 +6,10 @@
 # same bytes; and the unpacked program doing a full switch under Wine where
 # it is put.
 #
-# package_test.sh ARCHIVE VERSION DIALOG_TEST MAKE_TERRAIN DIALOG_STATE HOLD_FILE
+# package_test.sh ARCHIVE VERSION END_TO_END_TEST MAKE_TERRAIN PRINT_LAYOUT DIALOG_STATE HOLD_FILE
 set -euo pipefail
 
-archive=$1 version=$2 dialog_test=$3
+archive=$1 version=$2 end_to_end=$3
 shift 3
 tests=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=tests/archive_checks.sh
@@ -45,4 +45,4 @@ expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "1. The GCC runtime libraries (
 expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "2. The mingw-w64 runtime and winpthreads" mingw-w64-i686-dev
 ! grep -q FLTK "$folder/THIRD-PARTY-NOTICES.txt" || fail "the notices name FLTK, which Vantrel.exe does not contain"
 
-"$dialog_test" mouse "$folder/Vantrel.exe" "$@"
+"$end_to_end" mouse_and_keys "$folder/Vantrel.exe" "$@"
