@@ -3,6 +3,7 @@
 // controls made from designs shaped as the main dialog's layout, the keyboard,
 // clicks, the close box, the error box, and the program's title and icon.
 #include "backend_driver.h"
+#include "designs.h"
 #include "dialog_layout.h"
 #include "main_icon.h"
 #include "non_ansi_name.h"
@@ -19,37 +20,6 @@
 namespace {
 
 const std::string kTitle = "Backend " + kNonAnsiName;
-const FontDesign kFont{"MS Sans Serif", -11};
-
-FormDesign Dialog(const std::string& caption, int width = MainDialogLayout().ClientWidth,
-                  int height = MainDialogLayout().ClientHeight) {
-    FormDesign design;
-    design.Caption = caption;
-    design.ClientWidth = width;
-    design.ClientHeight = height;
-    design.DialogFrame = true;
-    design.CenterOnScreen = true;
-    design.Font = kFont;
-    return design;
-}
-
-ControlDesign Control(const std::string& caption, const DesignedPlace& place, bool enabled = true,
-                      TextAlignment alignment = TextAlignment::Left) {
-    ControlDesign design;
-    design.Caption = caption;
-    design.Left = place.Left;
-    design.Top = place.Top;
-    design.Width = place.Width;
-    design.Height = place.Height;
-    design.Enabled = enabled;
-    design.Alignment = alignment;
-    design.Font = kFont;
-    return design;
-}
-
-// The main dialog's controls, by their names in its layout.
-DesignedPlace Placed(const char* name) { return MainDialogLayout().Place(name); }
-
 class BackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -99,7 +69,7 @@ TEST_F(BackendTest, AFormHasTheDesignedFrameAndClientAreaAndStaysHiddenUntilShow
                           {"Sizeable", false, dialog.ClientWidth, dialog.ClientHeight}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
-        FormDesign design = Dialog(c.caption, c.width, c.height);
+        FormDesign design = DialogDesign(c.caption, c.width, c.height);
         design.DialogFrame = c.dialogFrame;
         auto form = MakeForm(design);
         driver->Settle();
@@ -124,7 +94,7 @@ TEST_F(BackendTest, AFormHasTheDesignedFrameAndClientAreaAndStaysHiddenUntilShow
 
 TEST_F(BackendTest, ACentredFormIsCentredOnTheScreenWhenShown) {
     SKIP_UNLESS_ABLE(*driver, Ability::Screen);
-    auto form = MakeForm(Dialog("Centred"));
+    auto form = MakeForm(DialogDesign("Centred"));
     const WindowHandle window = Show(*form, "Centred");
     ASSERT_NE(window, nullptr);
     const ScreenArea work = driver->WorkArea();
@@ -135,18 +105,19 @@ TEST_F(BackendTest, ACentredFormIsCentredOnTheScreenWhenShown) {
 }
 
 TEST_F(BackendTest, ControlsSitAtTheirPlacesInTheFontAndInCreationOrder) {
-    auto form = MakeForm(Dialog("Controls"));
+    auto form = MakeForm(DialogDesign("Controls"));
     struct Expected {
         ControlDesign design;
         ControlKind kind;
     };
     const Expected expected[] = {
-        {Control("Centred", Placed("Label1"), true, TextAlignment::Center), ControlKind::Label},
-        {Control("Left", {1, 2, 30, 13}, true, TextAlignment::Left), ControlKind::Label},
-        {Control("Right", {40, 2, 30, 13}, true, TextAlignment::Right), ControlKind::Label},
-        {Control("First", Placed("Button1")), ControlKind::Button},
-        {Control("Second", Placed("Button2"), false), ControlKind::Button},
-        {Control("Third", Placed("Button3")), ControlKind::Button},
+        {ControlDesignAt("Centred", Placed("Label1"), true, TextAlignment::Center),
+         ControlKind::Label},
+        {ControlDesignAt("Left", {1, 2, 30, 13}, true, TextAlignment::Left), ControlKind::Label},
+        {ControlDesignAt("Right", {40, 2, 30, 13}, true, TextAlignment::Right), ControlKind::Label},
+        {ControlDesignAt("First", Placed("Button1")), ControlKind::Button},
+        {ControlDesignAt("Second", Placed("Button2"), false), ControlKind::Button},
+        {ControlDesignAt("Third", Placed("Button3")), ControlKind::Button},
     };
     std::vector<std::unique_ptr<ControlPeer>> peers;
     for (const Expected& e : expected) {
@@ -178,9 +149,9 @@ TEST_F(BackendTest, ControlsSitAtTheirPlacesInTheFontAndInCreationOrder) {
 }
 
 TEST_F(BackendTest, CaptionsAndEnabledStatesFollowTheirPeers) {
-    auto form = MakeForm(Dialog("Before"));
-    auto label = form->CreateLabel(Control("Label", Placed("Label1")));
-    auto button = form->CreateButton(Control("Button", Placed("Button1")), [] {});
+    auto form = MakeForm(DialogDesign("Before"));
+    auto label = form->CreateLabel(ControlDesignAt("Label", Placed("Label1")));
+    auto button = form->CreateButton(ControlDesignAt("Button", Placed("Button1")), [] {});
     const WindowHandle window = Show(*form, "Before");
     ASSERT_NE(window, nullptr);
 
@@ -203,13 +174,15 @@ TEST_F(BackendTest, CaptionsAndEnabledStatesFollowTheirPeers) {
 
 TEST_F(BackendTest, TabMovesThroughTheEnabledButtonsSpaceClicksEnterAndEscapeDoNothing) {
     SKIP_UNLESS_ABLE(*driver, Ability::Keyboard);
-    auto form = MakeForm(Dialog("Keys"));
+    auto form = MakeForm(DialogDesign("Keys"));
     std::vector<int> clicks(3, 0);
-    auto label = form->CreateLabel(Control("Label", Placed("Label1")));
-    auto first = form->CreateButton(Control("First", Placed("Button1")), [&] { ++clicks[0]; });
-    auto second =
-        form->CreateButton(Control("Second", Placed("Button2"), false), [&] { ++clicks[1]; });
-    auto third = form->CreateButton(Control("Third", Placed("Button3")), [&] { ++clicks[2]; });
+    auto label = form->CreateLabel(ControlDesignAt("Label", Placed("Label1")));
+    auto first =
+        form->CreateButton(ControlDesignAt("First", Placed("Button1")), [&] { ++clicks[0]; });
+    auto second = form->CreateButton(ControlDesignAt("Second", Placed("Button2"), false),
+                                     [&] { ++clicks[1]; });
+    auto third =
+        form->CreateButton(ControlDesignAt("Third", Placed("Button3")), [&] { ++clicks[2]; });
     const WindowHandle window = Show(*form, "Keys");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(driver->Focus(window), 1) << "the first enabled button starts with the focus";
@@ -249,10 +222,10 @@ TEST_F(BackendTest, TabMovesThroughTheEnabledButtonsSpaceClicksEnterAndEscapeDoN
 
 TEST_F(BackendTest, DisablingTheFocusedButtonHandsTheFocusOn) {
     SKIP_UNLESS_ABLE(*driver, Ability::Keyboard);
-    auto form = MakeForm(Dialog("Focus"));
-    auto first = form->CreateButton(Control("First", Placed("Button1")), [] {});
-    auto second = form->CreateButton(Control("Second", Placed("Button2")), [] {});
-    auto third = form->CreateButton(Control("Third", Placed("Button3")), [] {});
+    auto form = MakeForm(DialogDesign("Focus"));
+    auto first = form->CreateButton(ControlDesignAt("First", Placed("Button1")), [] {});
+    auto second = form->CreateButton(ControlDesignAt("Second", Placed("Button2")), [] {});
+    auto third = form->CreateButton(ControlDesignAt("Third", Placed("Button3")), [] {});
     const WindowHandle window = Show(*form, "Focus");
     ASSERT_NE(window, nullptr);
     driver->Press(window, Key::Tab);
@@ -278,10 +251,11 @@ TEST_F(BackendTest, DisablingTheFocusedButtonHandsTheFocusOn) {
 }
 
 TEST_F(BackendTest, AClickedButtonTellsItsOwnCallbackOnly) {
-    auto form = MakeForm(Dialog("Clicks"));
+    auto form = MakeForm(DialogDesign("Clicks"));
     std::vector<int> clicks(2, 0);
-    auto first = form->CreateButton(Control("First", Placed("Button1")), [&] { ++clicks[0]; });
-    auto second = form->CreateButton(Control("Second", Placed("Button2")), [&] {
+    auto first =
+        form->CreateButton(ControlDesignAt("First", Placed("Button1")), [&] { ++clicks[0]; });
+    auto second = form->CreateButton(ControlDesignAt("Second", Placed("Button2")), [&] {
         ++clicks[1];
         backend->Quit();
     });
@@ -307,8 +281,8 @@ TEST_F(BackendTest, AClickedButtonTellsItsOwnCallbackOnly) {
 }
 
 TEST_F(BackendTest, ClosingAsksTheLayerAndLeavesTheWindowToIt) {
-    auto form = MakeForm(Dialog("Closing"));
-    auto button = form->CreateButton(Control("Button", Placed("Button1")), [] {});
+    auto form = MakeForm(DialogDesign("Closing"));
+    auto button = form->CreateButton(ControlDesignAt("Button", Placed("Button1")), [] {});
     const WindowHandle window = Show(*form, "Closing");
     ASSERT_NE(window, nullptr);
     for (int request = 1; request <= 2; ++request) {
@@ -320,8 +294,8 @@ TEST_F(BackendTest, ClosingAsksTheLayerAndLeavesTheWindowToIt) {
 }
 
 TEST_F(BackendTest, AFormIsActivatedEachTimeItBecomesTheActiveWindow) {
-    auto form = MakeForm(Dialog("Activated"));
-    auto other = MakeForm(Dialog("Other"));
+    auto form = MakeForm(DialogDesign("Activated"));
+    auto other = MakeForm(DialogDesign("Other"));
     const WindowHandle formWindow = Show(*form, "Activated");
     const WindowHandle otherWindow = Show(*other, "Other");
     ASSERT_TRUE(formWindow != nullptr && otherWindow != nullptr);
@@ -338,9 +312,10 @@ TEST_F(BackendTest, AFormIsActivatedEachTimeItBecomesTheActiveWindow) {
 }
 
 TEST_F(BackendTest, DroppingQueuedInputDropsClicksAndKeysAndNothingElse) {
-    auto form = MakeForm(Dialog("Queued"));
+    auto form = MakeForm(DialogDesign("Queued"));
     int clicks = 0;
-    auto button = form->CreateButton(Control("Button", Placed("Button1")), [&] { ++clicks; });
+    auto button =
+        form->CreateButton(ControlDesignAt("Button", Placed("Button1")), [&] { ++clicks; });
     const WindowHandle window = Show(*form, "Queued");
     ASSERT_NE(window, nullptr);
 
@@ -363,9 +338,10 @@ TEST_F(BackendTest, DroppingQueuedInputDropsClicksAndKeysAndNothingElse) {
 
 TEST_F(BackendTest, TheErrorBoxShowsTheStopIconAndOneOkAndIsOwnedByTheActiveForm) {
     SKIP_UNLESS_ABLE(*driver, Ability::ErrorBoxLook);
-    auto form = MakeForm(Dialog("Failing"));
+    auto form = MakeForm(DialogDesign("Failing"));
     int clicks = 0;
-    auto button = form->CreateButton(Control("Button", Placed("Button1")), [&] { ++clicks; });
+    auto button =
+        form->CreateButton(ControlDesignAt("Button", Placed("Button1")), [&] { ++clicks; });
     const WindowHandle window = Show(*form, "Failing");
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(driver->Focus(window), 0);
@@ -387,7 +363,7 @@ TEST_F(BackendTest, TheErrorBoxShowsTheStopIconAndOneOkAndIsOwnedByTheActiveForm
 }
 
 TEST_F(BackendTest, TheProgramsWindowsCarryItsTitleAndIcon) {
-    auto form = MakeForm(Dialog("Program"));
+    auto form = MakeForm(DialogDesign("Program"));
     const WindowHandle window = Show(*form, "Program");
     ASSERT_NE(window, nullptr);
     const ProgramSeen program = driver->Program(window);

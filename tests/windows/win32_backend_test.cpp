@@ -5,7 +5,7 @@
 // Windows closes a window. What every backend does is the backend suites'
 // (tests/backend/), which run on this one through win32_driver.cpp.
 #include "backend_driver.h"
-#include "dialog_layout.h"
+#include "designs.h"
 #include "non_ansi_name.h"
 #include "win32_windows.h"
 
@@ -23,29 +23,6 @@ namespace {
 const std::wstring kUnicodeWide = L"\u0141\u00F3d\u017A \u8868";
 const std::string kTitle = "Backend " + kNonAnsiName;
 const std::wstring kWideTitle = L"Backend " + kUnicodeWide;
-
-FormDesign Dialog(const std::string& caption) {
-    FormDesign design;
-    design.Caption = caption;
-    design.ClientWidth = MainDialogLayout().ClientWidth;
-    design.ClientHeight = MainDialogLayout().ClientHeight;
-    design.DialogFrame = true;
-    design.CenterOnScreen = true;
-    design.Font = {"MS Sans Serif", -11};
-    return design;
-}
-
-ControlDesign Control(const std::string& caption, const char* placedAs) {
-    const DesignedPlace place = MainDialogLayout().Place(placedAs);
-    ControlDesign design;
-    design.Caption = caption;
-    design.Left = place.Left;
-    design.Top = place.Top;
-    design.Width = place.Width;
-    design.Height = place.Height;
-    design.Font = {"MS Sans Serif", -11};
-    return design;
-}
 
 // The top-level windows of this thread captioned so, and owned by owner.
 std::vector<HWND> WindowsCaptioned(const std::wstring& caption, HWND owner) {
@@ -97,7 +74,7 @@ TEST_F(Win32BackendTest, TheApplicationWindowHasTheTaskbarButtonAndShowsWithTheF
     EXPECT_NE(LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"), nullptr);
     EXPECT_FALSE(IsWindowVisible(application));
 
-    auto form = MakeForm(Dialog("Owned"));
+    auto form = MakeForm(DialogDesign("Owned"));
     form->Show();
     driver->Settle();
     EXPECT_TRUE(IsWindowVisible(application)) << "no taskbar button without it";
@@ -109,9 +86,9 @@ TEST_F(Win32BackendTest, TheApplicationWindowHasTheTaskbarButtonAndShowsWithTheF
 }
 
 TEST_F(Win32BackendTest, FormsHaveTheDialogColourAndFontsTheDefaultCharacterSet) {
-    auto form = MakeForm(Dialog("Colour"));
-    auto label = form->CreateLabel(Control("Label", "Label1"));
-    auto button = form->CreateButton(Control("Button", "Button1"), [] {});
+    auto form = MakeForm(DialogDesign("Colour"));
+    auto label = form->CreateLabel(ControlDesignAt("Label", Placed("Label1")));
+    auto button = form->CreateButton(ControlDesignAt("Button", Placed("Button1")), [] {});
     form->Show();
     driver->Settle();
     HDC dc = GetDC(window);
@@ -128,7 +105,7 @@ TEST_F(Win32BackendTest, FormsHaveTheDialogColourAndFontsTheDefaultCharacterSet)
 }
 
 TEST_F(Win32BackendTest, AMovedFormIsShownAgainWhereTheUserLeftIt) {
-    auto form = MakeForm(Dialog("Moved"));
+    auto form = MakeForm(DialogDesign("Moved"));
     form->Show();
     driver->Settle();
     SetWindowPos(window, nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -144,8 +121,8 @@ TEST_F(Win32BackendTest, AMovedFormIsShownAgainWhereTheUserLeftIt) {
 // Only the Common Controls 6 button knows its ideal size: the one Windows
 // draws in the system's theme, which the program's manifest asks for.
 TEST_F(Win32BackendTest, ButtonsAreThemedOnesOfCommonControls6) {
-    auto form = MakeForm(Dialog("Themed"));
-    auto button = form->CreateButton(Control("Button", "Button1"), [] {});
+    auto form = MakeForm(DialogDesign("Themed"));
+    auto button = form->CreateButton(ControlDesignAt("Button", Placed("Button1")), [] {});
     const std::vector<HWND> children = ChildrenInZOrder(window);
     ASSERT_EQ(children.size(), 1u);
     SIZE ideal{};
@@ -155,9 +132,9 @@ TEST_F(Win32BackendTest, ButtonsAreThemedOnesOfCommonControls6) {
 }
 
 TEST_F(Win32BackendTest, TextReachesWindowsAsUtf16AndABrokenByteAsAReplacement) {
-    auto form = MakeForm(Dialog("Before"));
-    auto label = form->CreateLabel(Control("Label", "Label1"));
-    auto button = form->CreateButton(Control("Button", "Button1"), [] {});
+    auto form = MakeForm(DialogDesign("Before"));
+    auto label = form->CreateLabel(ControlDesignAt("Label", Placed("Label1")));
+    auto button = form->CreateButton(ControlDesignAt("Button", Placed("Button1")), [] {});
     const std::vector<HWND> children = ChildrenInZOrder(window);
     ASSERT_EQ(children.size(), 2u);
 
@@ -175,8 +152,8 @@ TEST_F(Win32BackendTest, TextReachesWindowsAsUtf16AndABrokenByteAsAReplacement) 
 }
 
 TEST_F(Win32BackendTest, AltF4TheSystemMenuAndTheTaskbarsCloseAskTheLayerToo) {
-    auto form = MakeForm(Dialog("Closing"));
-    auto button = form->CreateButton(Control("Button", "Button1"), [] {});
+    auto form = MakeForm(DialogDesign("Closing"));
+    auto button = form->CreateButton(ControlDesignAt("Button", Placed("Button1")), [] {});
     form->Show();
     driver->Settle();
     struct Case {
