@@ -286,8 +286,8 @@ TEST_F(FormTest, ClicksReachTheHandlerThroughTheHostAndTheDisabledButtonRunsNone
 }
 
 TEST_F(FormTest, EachActivationOfTheWindowRunsOnActivateThroughTheHost) {
-    TTestForm form(&host,
-                   Replace(kLayout, "OnShow = TestShow", "OnShow = TestShow\n  OnActivate = TestActivate"));
+    TTestForm form(&host, Replace(kLayout, "OnShow = TestShow",
+                                  "OnShow = TestShow\n  OnActivate = TestActivate"));
     form.Show();
     for (int i = 0; i < 3; ++i) {
         null.Forms[0]->Activated();

@@ -64,8 +64,7 @@ void NullBackend::Initialize(const ApplicationDesign& application) {
 
 std::unique_ptr<FormPeer> NullBackend::CreateForm(const FormDesign& design, FormEvents events) {
     return std::make_unique<NullFormPeer>(
-        *this,
-        NullForm{design, std::move(events.CloseRequested), std::move(events.Activated), {}});
+        *this, NullForm{design, std::move(events.CloseRequested), std::move(events.Activated), {}});
 }
 
 void NullBackend::RunMessageLoop() {

@@ -139,8 +139,9 @@ void Win32Backend::ShowErrorBox(const std::string& title, const std::string& tex
 }
 
 std::array<WindowClassDesign, 2> Win32Backend::WindowClasses() {
-    return {{{kApplicationClass, ApplicationProc, nullptr},
-             {Win32FormPeer::kWindowClass, Win32FormPeer::WindowProc, Win32FormPeer::Background()}}};
+    return {
+        {{kApplicationClass, ApplicationProc, nullptr},
+         {Win32FormPeer::kWindowClass, Win32FormPeer::WindowProc, Win32FormPeer::Background()}}};
 }
 
 bool Win32Backend::RegisterWindowClasses(HICON icon) {

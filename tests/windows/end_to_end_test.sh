@@ -67,34 +67,35 @@ describe_dialog() { run_tool "$dialog_state" Vantrel || true; }
 
 close_box() { run_tool "$dialog_state" Vantrel close; }
 
-# waits_for_line FILE LINE PID WHAT: waits until the helper PID has printed LINE.
-wait_for_line() {
+# start_helper PROGRAM READY ARGUMENT...: starts a helper program (hold_file,
+# other_window) in the host folder, in the background, and waits until it
+# says READY. It ends once release_helper lets it go.
+start_helper() {
+    local program=$1 ready=$2
+    helper=$(basename "$program" .exe)
+    shift 2
+    (cd "$host" && exec wine "$program" "$@" "$(winepath -w "$work/release")" \
+        </dev/null >"$work/helper" 2>&1) &
+    helper_pid=$!
+    helper_pids+=("$helper_pid")
     local deadline=$((SECONDS + timeout_seconds))
-    until grep -q "$2" "$1" 2>/dev/null; do
-        kill -0 "$3" 2>/dev/null || fail "$4 failed: $(cat "$1")"
-        ((SECONDS < deadline)) || fail "$4 did not come to pass"
+    until grep -q "$ready" "$work/helper" 2>/dev/null; do
+        kill -0 "$helper_pid" 2>/dev/null || fail "$helper failed: $(cat "$work/helper")"
+        ((SECONDS < deadline)) || fail "$helper did not say $ready"
         sleep "$poll_interval"
     done
 }
 
-# wait_released PID WHAT: the helper, let go by the release file, ends well.
-wait_released() {
+release_helper() {
     touch "$work/release"
     local status=0
-    wait "$1" || status=$?
-    ((status == 0)) || fail "$2 ended with status $status"
+    wait "$helper_pid" || status=$?
+    ((status == 0)) || fail "$helper ended with status $status"
 }
 
 # As a host that reads the file and lets no one else write it does.
-hold_file() {
-    (cd "$host" && exec wine "$hold_file" 'terrains\qtv7eur.lcf' "$(winepath -w "$work/release")" \
-        </dev/null >"$work/holding" 2>&1) &
-    holder=$!
-    helper_pids+=("$holder")
-    wait_for_line "$work/holding" holding "$holder" "hold_file"
-}
-
-release_file() { wait_released "$holder" hold_file; }
+hold_file() { start_helper "$hold_file" holding 'terrains\qtv7eur.lcf'; }
+release_file() { release_helper; }
 
 trace_program() {
     # The relay trace covers only the calls that show the switch.
@@ -125,15 +126,11 @@ switch_calls() {
 # Another program comes to the front, and takes the focus.
 open_other_window() {
     [[ -n $other_window ]] || fail "no OTHER_WINDOW program"
-    (cd "$work" && exec wine "$other_window" "$(winepath -w "$work/release")" \
-        </dev/null >"$work/other" 2>&1) &
-    other=$!
-    helper_pids+=("$other")
-    wait_for_line "$work/other" active "$other" "other_window"
+    start_helper "$other_window" active
 }
 
 # It closes, and Windows hands the focus back to the dialog.
-come_back_from_other_window() { wait_released "$other" other_window; }
+come_back_from_other_window() { release_helper; }
 
 scenario_alt_f4() {
     # Windows itself turns Alt+F4 into the close box's command.

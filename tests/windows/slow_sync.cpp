@@ -9,13 +9,16 @@ namespace {
 
 constexpr DWORD kDelayMilliseconds = 2000;
 
+using Commit = int(__cdecl*)(int);
+using FlushFile = BOOL(WINAPI*)(HANDLE);
+
 } // namespace
 
 // The linker's names for the import pointers and their wraps, with the
 // leading underscore of 32-bit Windows.
 extern "C" {
-extern int(__cdecl* RealCommit)(int) asm("___real__imp___commit");
-extern BOOL(WINAPI* RealFlushFileBuffers)(HANDLE) asm("___real__imp__FlushFileBuffers@4");
+extern Commit RealCommit asm("___real__imp___commit");
+extern FlushFile RealFlushFileBuffers asm("___real__imp__FlushFileBuffers@4");
 }
 
 namespace {
@@ -33,7 +36,6 @@ BOOL WINAPI SlowFlushFileBuffers(HANDLE file) {
 } // namespace
 
 extern "C" {
-int(__cdecl* WrapCommit)(int) asm("___wrap__imp___commit") = SlowCommit;
-BOOL(WINAPI* WrapFlushFileBuffers)(HANDLE) asm("___wrap__imp__FlushFileBuffers@4") =
-    SlowFlushFileBuffers;
+Commit WrapCommit asm("___wrap__imp___commit") = SlowCommit;
+FlushFile WrapFlushFileBuffers asm("___wrap__imp__FlushFileBuffers@4") = SlowFlushFileBuffers;
 }
