@@ -85,7 +85,8 @@ class BackendDriver {
 public:
     virtual ~BackendDriver() = default;
 
-    // The backend this drives, made once, before anything else is asked.
+    // A new backend, the one this drives from then on; made before
+    // anything else is asked.
     virtual std::unique_ptr<Backend> MakeBackend() = 0;
     // Why this backend cannot offer what is asked; "" when it can.
     virtual std::string Lacks(Ability ability) const = 0;

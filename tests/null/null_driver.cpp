@@ -5,6 +5,8 @@
 #include "backend_driver.h"
 #include "null_backend.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -74,8 +76,8 @@ public:
                 !design.DialogFrame, !design.DialogFrame, design.DialogFrame};
     }
 
-    ScreenArea Placement(WindowHandle /*window*/) override { return {}; }
-    ScreenArea WorkArea() override { return {}; }
+    ScreenArea Placement(WindowHandle /*window*/) override { return Lacking(Ability::Screen); }
+    ScreenArea WorkArea() override { return Lacking(Ability::Screen); }
 
     std::vector<ControlSeen> Controls(WindowHandle window) override {
         std::vector<ControlSeen> controls;
@@ -89,7 +91,10 @@ public:
     }
 
     std::string FallbackFace() const override { return ""; }
-    int Focus(WindowHandle /*window*/) override { return kElsewhere; }
+    int Focus(WindowHandle /*window*/) override {
+        Lacking(Ability::Keyboard);
+        return kElsewhere;
+    }
 
     ProgramSeen Program(WindowHandle /*window*/) override {
         const ApplicationDesign& application = null_->Application;
@@ -112,7 +117,9 @@ public:
         });
     }
 
-    void Press(WindowHandle /*window*/, Key /*key*/, bool /*shift*/) override {}
+    void Press(WindowHandle /*window*/, Key /*key*/, bool /*shift*/) override {
+        Lacking(Ability::Keyboard);
+    }
 
     void RequestClose(WindowHandle window) override {
         null_->UserActions.push_back([this, window] {
@@ -150,6 +157,13 @@ private:
         bool Reached = false;
         std::function<void()> Requeue;
     };
+
+    // A case that goes on where this backend lacks what it needs would pass
+    // on nothing: it fails instead.
+    ScreenArea Lacking(Ability ability) const {
+        ADD_FAILURE() << "the case needs SKIP_UNLESS_ABLE: " << Lacks(ability);
+        return {};
+    }
 
     static const NullForm* Form(WindowHandle window) {
         return static_cast<const NullForm*>(window);

@@ -17,11 +17,11 @@ IconPicture PictureOfXpm(const char* const* xpm) {
             value == "None" ? kClearPixel
                             : static_cast<std::uint32_t>(std::stoul(value.substr(1), nullptr, 16));
     }
+    const auto width = static_cast<std::size_t>(perPixel);
     for (int y = 0; y < picture.Height; ++y) {
         const std::string row = xpm[1 + colours + y];
-        for (int x = 0; x < picture.Width; ++x) {
-            picture.Pixels.push_back(colour.at(row.substr(static_cast<std::size_t>(x * perPixel),
-                                                          static_cast<std::size_t>(perPixel))));
+        for (std::size_t x = 0; x < static_cast<std::size_t>(picture.Width); ++x) {
+            picture.Pixels.push_back(colour.at(row.substr(x * width, width)));
         }
     }
     return picture;
