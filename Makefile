@@ -6,10 +6,10 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 MAKEFLAGS += --no-print-directory
 CONFIGURE := cmake --log-level=WARNING $(CMAKE_FLAGS)
 CONFIGURE_LINUX := $(CONFIGURE) -S . -B build/linux
-CONFIGURE_WIN32 := $(CONFIGURE) -S . -B build/win32 -DVANTREL_CORE_ONLY=OFF \
+CONFIGURE_WIN32 := $(CONFIGURE) -S . -B build/win32 \
 	-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake
 
-.PHONY: all deps linux sanitize win32 lint run test bench package reproduce clean
+.PHONY: all deps linux sanitize win32 lint format run test bench package reproduce clean
 
 all: linux
 
@@ -20,9 +20,10 @@ linux: deps
 	$(CONFIGURE_LINUX) -DVANTREL_TESTS=ON
 	cmake --build build/linux -j $(JOBS)
 
-# The patch core and its tests under AddressSanitizer and UBSan.
+# The patch core, the component layer on its null backend and the dialog,
+# with their tests, under AddressSanitizer and UBSan.
 sanitize: deps
-	$(CONFIGURE) -S . -B build/sanitize -DVANTREL_CORE_ONLY=ON -DVANTREL_SANITIZE=ON
+	$(CONFIGURE) -S . -B build/sanitize -DVANTREL_HEADLESS=ON -DVANTREL_SANITIZE=ON
 	cmake --build build/sanitize -j $(JOBS)
 
 # Vantrel.exe and every test for 32-bit Windows, statically linked.
@@ -34,6 +35,11 @@ win32: deps
 # native build (tools/lint.sh).
 lint: linux
 	JOBS=$(JOBS) tools/lint.sh build/linux
+
+# Rewrites the C++ files as .clang-format has them, the same files that lint
+# checks: the fix for a failure of its format check.
+format: deps
+	git ls-files --cached --others --exclude-standard -z -- '*.cpp' '*.h' | xargs -0 clang-format -i
 
 # The Windows tests run under Wine, in the prefix build/wine-prefix.
 test: lint sanitize win32
@@ -61,8 +67,10 @@ bench: linux
 	WIN32_ARCHIVE=$(wildcard $(CURDIR)/build/win32/packaging/vantrel-*-win32.zip) \
 		bench/run.sh build/linux build/bench
 
-# The release archives of both platforms and their checksums, in dist/.
-# They are packed afresh, so that they carry the time of the last commit.
+# The release archives of both platforms, their bill of materials (one SPDX
+# document of both, made of the part each build wrote) and their checksums,
+# in dist/. They are packed afresh, so that they carry the time of the last
+# commit.
 package: deps
 	@rm -rf dist build/linux/packaging/vantrel-* build/win32/packaging/vantrel-*
 	@$(CONFIGURE_LINUX) -DVANTREL_TESTS=ON
@@ -71,6 +79,9 @@ package: deps
 	@cmake --build build/win32 -j $(JOBS) --target release_archive
 	@mkdir -p dist
 	@cp build/linux/packaging/vantrel-*-linux-x86_64.tar.gz build/win32/packaging/vantrel-*-win32.zip dist/
+	@cmake -DMODE=document -DFOLDER=dist \
+		"-DPARTS=$$(ls build/linux/packaging/vantrel-*.spdx-part build/win32/packaging/vantrel-*.spdx-part | paste -sd';')" \
+		-P packaging/sbom.cmake
 	@cd dist && sha256sum vantrel-* >SHA256SUMS && cat SHA256SUMS
 
 # Proof that the release archives are reproducible: the last commit cloned

@@ -1,13 +1,18 @@
-// The program's entry: the application object, the main dialog, and the
-// message loop until the dialog is closed.
+// The program's entry: what its system needs first (system_start.h), the
+// application object, the main dialog, and the message loop until the dialog
+// is closed.
 #include "application.h"
 #include "main_form.h"
 #include "main_icon.h"
 #include "os.h"
+#include "system_start.h"
 
 #include <cstdio>
 
-int main() {
+int main(int argc, char* argv[]) {
+    if (const std::optional<int> exitCode = SystemStart(argc, argv)) {
+        return *exitCode;
+    }
     TApplication application(CreatePlatformBackend(),
                              TitleFromFileName(os::ExecutableFileName(), os::DirectorySeparator()));
     try {

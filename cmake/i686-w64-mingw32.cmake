@@ -1,6 +1,7 @@
-# Cross-builds the 32-bit Windows programs with mingw-w64. Everything is linked
-# statically, so the programs need no DLL beyond the ones Windows itself has,
-# and they run here under Wine in the project's own prefix.
+# Cross-builds the 32-bit Windows programs with mingw-w64, which run here
+# under Wine in the project's own prefix. How they are linked is the
+# platform's (cmake/Platform.cmake): statically, so that they need no DLL
+# beyond the ones Windows itself has.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
@@ -18,8 +19,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")
 
 # Test programs run under Wine, in the project's own prefix.
 get_filename_component(VANTREL_WINE_RUN ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-run.sh ABSOLUTE)

@@ -14,6 +14,12 @@ inline constexpr int PatchEntryCount = 137;
 
 using PatchTable = std::array<PatchEntry, PatchEntryCount>;
 
+// The byte a row puts into the file: the low 8 bits of its value, taken here
+// once for every reader of the tables.
+constexpr std::uint8_t ByteOf(const PatchEntry& row) {
+    return static_cast<std::uint8_t>(row.Value & 0xFF);
+}
+
 // The host's default data.
 extern const PatchTable DefaultData;
 // The new data set.

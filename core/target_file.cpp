@@ -2,8 +2,6 @@
 
 #include "os.h"
 
-#include <cstdio>
-
 namespace {
 
 constexpr int kProbeRow = 0;
@@ -12,28 +10,27 @@ constexpr int kRelativeComponents = 2;
 
 // An empty path is no file at all: nothing is opened, not even relative to
 // the working directory.
-os::File OpenTarget(const std::string& targetPath, const char* mode) {
+os::File OpenTarget(const std::string& targetPath, os::FileAccess access) {
     if (targetPath.empty()) {
         return {};
     }
-    os::File file = os::OpenFile(targetPath, mode);
+    os::File file = os::File::Open(targetPath, access);
     if (!file) {
         const std::string existing = os::ExistingCaseOf(targetPath, kRelativeComponents);
         if (existing != targetPath) {
-            file = os::OpenFile(existing, mode);
+            file = os::File::Open(existing, access);
         }
     }
     return file;
 }
 
-bool WriteRow(std::FILE* stream, const PatchEntry& row) {
-    return std::fseek(stream, row.Offset, SEEK_SET) == 0 &&
-           std::fputc(row.Value & 0xFF, stream) != EOF;
+bool WriteRow(os::File& file, const PatchEntry& row) {
+    return file.WriteByte(row.Offset, ByteOf(row));
 }
 
-bool WriteBody(std::FILE* stream, const PatchTable& table) {
+bool WriteBody(os::File& file, const PatchTable& table) {
     for (int row = 0; row < PatchEntryCount; ++row) {
-        if (row != kProbeRow && !WriteRow(stream, table[row])) {
+        if (row != kProbeRow && !WriteRow(file, table[row])) {
             return false;
         }
     }
@@ -46,9 +43,8 @@ bool WriteBody(std::FILE* stream, const PatchTable& table) {
 // did before, so the same switch can be made again; once it is, everything
 // else already is. The second sync makes the switch durable before the
 // dialog reports it.
-bool WriteInDurableOrder(const os::File& file, const PatchTable& table) {
-    return WriteBody(file.Stream, table) && os::SyncData(file) &&
-           WriteRow(file.Stream, table[kProbeRow]) && os::SyncData(file);
+bool WriteInDurableOrder(os::File& file, const PatchTable& table) {
+    return WriteBody(file, table) && file.Sync() && WriteRow(file, table[kProbeRow]) && file.Sync();
 }
 
 } // namespace
@@ -74,31 +70,25 @@ TargetLocation ResolveTargetPath() {
 }
 
 bool ProbeInstalled(const std::string& targetPath) {
-    os::File file = OpenTarget(targetPath, "rb");
+    const os::File file = OpenTarget(targetPath, os::FileAccess::Read);
     if (!file) {
         return false;
     }
     const PatchEntry& probe = NewData[kProbeRow];
-    int byte = EOF;
-    if (std::fseek(file.Stream, probe.Offset, SEEK_SET) == 0) {
-        byte = std::fgetc(file.Stream);
-    }
-    os::CloseFile(file);
-    return byte == probe.Value;
+    return file.ReadByte(probe.Offset) == ByteOf(probe);
 }
 
 WriteResult WriteTable(const std::string& targetPath, const PatchTable& table) {
-    os::File file = OpenTarget(targetPath, "rb+");
+    os::File file = OpenTarget(targetPath, os::FileAccess::Update);
     if (!file) {
         return WriteResult::CouldNotOpen;
     }
     // Offsets ascend, so a file with a byte at the last one holds them all;
-    // seeking past the end of a shorter file would lengthen it.
-    if (file.Size <= table.back().Offset) {
-        os::CloseFile(file);
+    // writing past the end of a shorter file would lengthen it.
+    if (file.Size() <= table.back().Offset) {
         return WriteResult::TooShort;
     }
     const bool written = WriteInDurableOrder(file, table);
-    const bool closed = os::CloseFile(file);
+    const bool closed = file.Close();
     return written && closed ? WriteResult::Written : WriteResult::WriteFailed;
 }

@@ -34,7 +34,7 @@ enum class WriteResult {
     Written,      // all 137 bytes written and the file closed cleanly
     CouldNotOpen, // no path, missing, not a regular file, not writable, or in use: nothing written
     TooShort,     // the file has no byte at the highest offset: nothing written
-    WriteFailed,  // a seek, write, sync or close failed part way
+    WriteFailed,  // a write, sync or close failed part way
 };
 
 // Writes the 137 bytes of table into the file in place, holding the file as

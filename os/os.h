@@ -1,12 +1,14 @@
 // What the program needs from the operating system: its own file name, the
-// rules of its paths, and the terrain file opened, synced and sized by a
-// UTF-8 name. The core uses all of it; the entry only the program's own name,
-// for the application's title. Each system has one implementation folder; the
-// build picks it.
+// rules of its paths, and the terrain file as an owning file object opened by
+// a UTF-8 name. The core uses all of it; the entry only the program's own
+// name, for the application's title. Each system has one implementation
+// folder, with files of the same names defining the same functions; the build
+// picks it.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,30 +31,54 @@ char DirectorySeparator();
 // when it exists or when nothing matches.
 std::string ExistingCaseOf(const std::string& path, int trailing);
 
-// A file opened for one operation: an unbuffered stdio stream, the system's
-// descriptor of the same open file, to sync it, and the file's length in
-// bytes when it was opened, as the check that it is a regular file read it.
-struct File {
-    std::FILE* Stream = nullptr;
-    int Descriptor = -1;
-    std::int64_t Size = 0;
-
-    explicit operator bool() const { return Stream != nullptr; }
+enum class FileAccess {
+    Read,   // reading only
+    Update, // reading and writing in place a file that exists: never created or truncated
 };
 
-// Opens the regular file of a UTF-8 name for mode "rb" (reading) or "rb+"
-// (updating in place a file that exists; never created or truncated). A path
-// that is not a regular file is refused without blocking on it. For "rb+"
-// the file is this program's alone to write until it is closed: refused when
-// another writer has it, and, where the system cannot enforce sharing, when
-// any other process has it open. An empty File when refused or not opened.
-File OpenFile(const std::string& path, const char* mode);
+// One open regular file, owned: it closes itself when it goes, and its few
+// operations are those the terrain file needs, each at a 64-bit offset and
+// each saying whether it worked. What the system holds for it stays inside
+// the system's folder.
+class File {
+public:
+    // Opens the regular file of a UTF-8 name. A path that is not a regular
+    // file is refused without blocking on it. For an update the file is this
+    // program's alone to write until it is closed: refused when another
+    // writer has it, and, where the system cannot enforce sharing, when any
+    // other process has it open. An empty File when refused or not opened.
+    static File Open(const std::string& path, FileAccess access);
 
-// Flushes the stream and makes everything written so far durable on the
-// device, so that no later write can reach the disk before it.
-bool SyncData(const File& file);
+    File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    // Closes a file still open, quietly.
+    ~File();
 
-// Closes the stream and the descriptor with it; false when the close failed.
-bool CloseFile(File& file);
+    explicit operator bool() const { return system_ != nullptr; }
+
+    // The file's length in bytes when it was opened.
+    [[nodiscard]] std::int64_t Size() const;
+
+    // The byte at offset; nothing past the end, or when the read fails.
+    [[nodiscard]] std::optional<std::uint8_t> ReadByte(std::int64_t offset) const;
+
+    // Writes one byte at offset, in place; false when it could not.
+    bool WriteByte(std::int64_t offset, std::uint8_t value);
+
+    // Makes everything written so far durable on the device, so that no
+    // later write can reach the disk before it.
+    bool Sync();
+
+    // Closes the file; false when the close failed. The File is empty after.
+    bool Close();
+
+private:
+    struct System; // the system's own hold on the open file
+    explicit File(std::unique_ptr<System> system);
+    std::unique_ptr<System> system_;
+};
 
 } // namespace os

@@ -6,6 +6,7 @@
 # byte order, owned by root, writable by the owner only, every time that of
 # SOURCE's last commit (or SOURCE_DATE_EPOCH, when it is set), the time in
 # the Windows program's header included, and no time of the packing itself.
+# The folder is staged beside ARCHIVE, in stage/, and left there.
 set -euo pipefail
 
 archive=$1 folder=$2 source=$3 strip=$4 program=$5

@@ -1,5 +1,7 @@
 // xpm_to_ico PICTURE.xpm ICON.ico: writes the icon file of an XPM picture,
-// for the Windows build's resources. Runs on the build machine.
+// for the Windows build's resources: the picture at every size Windows asks
+// an icon for, from the small one of a title bar to the largest of Explorer.
+// Runs on the build machine.
 #include "icon_file.h"
 
 #include <cstdio>
@@ -20,7 +22,12 @@ int main(int argc, char** argv) {
         }
         std::ostringstream text;
         text << in.rdbuf();
-        const std::vector<unsigned char> icon = IconFile(ReadXpm(text.str()));
+        const Picture picture = ReadXpm(text.str());
+        std::vector<Picture> images;
+        for (const int side : {16, 24, 32, 48, 256}) {
+            images.push_back(ScaledPicture(picture, side, side));
+        }
+        const std::vector<unsigned char> icon = IconFile(images);
         std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(icon.data()),
                   static_cast<std::streamsize>(icon.size()));

@@ -1,18 +1,21 @@
 # Included by app/CMakeLists.txt, in whose folder the program is made: the
 # resources of Vantrel.exe, MAINICON made from the same picture as the Linux
-# icon, the version of the project, and the manifest.
+# icon (in 16, 24, 32, 48 and 256 pixels), the version of the project, and
+# the manifest.
 
 # The icon file is made at build time by a tool of our own, which runs on the
 # build machine and so is compiled by its compiler, not the cross compiler.
 find_program(VANTREL_HOST_CXX NAMES c++ g++ clang++ REQUIRED
              DOC "The build machine's C++ compiler, for tools the build runs")
 set(converter_sources ${PROJECT_SOURCE_DIR}/tools/xpm_to_ico.cpp
-                      ${PROJECT_SOURCE_DIR}/tools/icon_file.cpp)
+                      ${PROJECT_SOURCE_DIR}/tools/icon_file.cpp
+                      ${PROJECT_SOURCE_DIR}/tools/png_file.cpp)
 set(converter ${CMAKE_CURRENT_BINARY_DIR}/xpm_to_ico)
 add_custom_command(OUTPUT ${converter}
     COMMAND ${VANTREL_HOST_CXX} -std=c++20 -O2 -Wall -Wextra -Wpedantic
             -o ${converter} ${converter_sources}
     DEPENDS ${converter_sources} ${PROJECT_SOURCE_DIR}/tools/icon_file.h
+            ${PROJECT_SOURCE_DIR}/tools/png_file.h ${PROJECT_SOURCE_DIR}/tools/picture.h
     COMMENT "Building xpm_to_ico for the build machine"
     VERBATIM)
 

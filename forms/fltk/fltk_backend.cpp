@@ -4,7 +4,7 @@
 // - the program: every window has the application title as its class and
 //   the application's icon, the XPM picture it is given, as its icon (none
 //   when it is given none); no display is PlatformUnavailable; FLTK's gtk+
-//   scheme;
+//   scheme, on the light grey face of today's Windows dialogs;
 // - the desktop's scale (Xft.dpi against 96 dpi, from 1 to 4): every form
 //   made and every error box shown has its design's measures and font
 //   heights times the scale, to the nearest pixel;
@@ -105,6 +105,11 @@ public:
         // flat buttons with a thin, rounded edge. A scheme changes how boxes
         // are drawn, never their sizes or places.
         Fl::scheme("gtk+");
+        // The face that Windows gives dialogs and buttons (COLOR_BTNFACE)
+        // from Vista on, and so the Windows program's own: FLTK's gray ramp,
+        // whose FL_GRAY every window, label and button is drawn in, turned
+        // to it.
+        Fl::background(240, 240, 240);
         RegisterPlainTextLabel();
         Fl::event_dispatch(FltkFormPeer::DispatchEvent);
     }

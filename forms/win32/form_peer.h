@@ -5,7 +5,6 @@
 
 #include "backend.h"
 
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <functional>

@@ -1,6 +1,5 @@
 #include "file_names.h"
 
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <climits>

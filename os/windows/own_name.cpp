@@ -6,7 +6,6 @@
 
 #include "file_names.h"
 
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <algorithm>

@@ -215,6 +215,16 @@ expect_dialog_window() {
     [[ $icon == *"Icon (32 x 32):" ]] || fail "the dialog's icon: $icon"
 }
 
+# A run that switches the default data to the new and closes.
+run_one_switch() {
+    start_program
+    expect default install
+    click install
+    expect new close
+    click close
+    expect_exit
+}
+
 run_scenario() {
     [[ $(type -t "scenario_$1") == function ]] || fail "no scenario $1"
     "scenario_$1"
@@ -296,12 +306,7 @@ scenario_held_file() {
     expect_exit
     file_holds default || fail "a file held open by another program was written"
     release_file
-    start_program
-    expect default install
-    click install
-    expect new close
-    click close
-    expect_exit
+    run_one_switch
 }
 
 scenario_switch_calls() {
@@ -309,12 +314,7 @@ scenario_switch_calls() {
     # row, a sync to the disk, the probe row, a sync again, the close.
     install_host
     trace_program
-    start_program
-    expect default install
-    click install
-    expect new close
-    click close
-    expect_exit
+    run_one_switch
     local calls
     calls=$(switch_calls)
     [[ $calls == "write 136 sync 1 write 1 sync 1 close 1" ]] || fail "the switch made: $calls"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# end_to_end_test.sh SCENARIO PROGRAM MAKE_TERRAIN PRINT_LAYOUT REQUEST_CLOSE DISPLAY_FILE [SLOW_SYNC]
+# end_to_end_test.sh SCENARIO PROGRAM MAKE_TERRAIN PRINT_LAYOUT REQUEST_CLOSE DISPLAY_FILE
+#                    [VERSION [SLOW_SYNC]]
 #
 # The Linux program as a user meets it, on the test display that CTest
 # starts: the scenarios every program goes through (tests/end_to_end/), and
-# two of its own, no_display and fifo. The queued scenarios load the library
-# SLOW_SYNC into the program, which makes its syncs slow.
+# four of its own, no_display, fifo, files_written and command_line.
+# VERSION is the project's, which command_line expects; the queued scenarios
+# load the library SLOW_SYNC into the program, which makes its syncs slow.
 #
 # The dialog's controls are FLTK's own, out of sight of other programs: the
 # terrain file shows the state, what the keys do next shows the focus, and
@@ -12,7 +14,7 @@
 set -euo pipefail
 
 scenario=$1 program=$2 make_terrain=$3 print_layout=$4 request_close=$5 display_file=$6
-slow_sync=${7:-}
+version=${7:-} slow_sync=${8:-}
 program_name=vantrel
 # The window manager would frame the dialog; there is none.
 frame_above=0
@@ -29,9 +31,11 @@ install_program() {
     fi
 }
 
+# The program's arguments: none, but where a scenario gives some.
+arguments=()
 launch_program() {
-    (cd "$elsewhere" && exec "${launcher[@]}" "$host/$program_name" </dev/null >"$work/out" \
-        2>"$work/errors") &
+    (cd "$elsewhere" && exec "${launcher[@]}" "$host/$program_name" "${arguments[@]}" \
+        </dev/null >"$work/out" 2>"$work/errors") &
     program_pid=$!
 }
 
@@ -115,6 +119,84 @@ scenario_fifo() {
     close_box
     expect_exit
     [[ -p $terrain ]] || fail "the FIFO was replaced"
+}
+
+scenario_files_written() {
+    # A whole run with a click, from a fresh home folder, creates no file and
+    # opens none for writing but the terrain file, neither as root (whose
+    # writes could reach /etc) nor as another user: each call that would,
+    # made or only tried, fails the test.
+    install_host
+    chmod 755 "$work"
+    local users=("$(id -un)")
+    if ((EUID == 0)); then
+        users+=(nobody)
+    fi
+    local user home as_user writes left
+    for user in "${users[@]}"; do
+        home="$work/home of $user"
+        mkdir "$home"
+        chown -R "$user" "$home" "$host"
+        as_user=()
+        [[ $user == "$(id -un)" ]] || as_user=(-u "$user")
+        launcher=(env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME
+            "HOME=$home" strace -f -qq "${as_user[@]}" -o "$work/trace"
+            -e 'trace=%file,ftruncate,fallocate,fchmod,fchown,fsetxattr,fremovexattr')
+        start_program
+        if file_holds default; then
+            expect default install
+            click install
+            expect new close
+        else
+            expect new restore
+            click restore
+            expect default close
+        fi
+        click close
+        expect_exit
+        writes=$(awk '
+            /^[0-9]+ +(open|openat|openat2)\(/ && /O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND/ &&
+                !/qtv7eur\.lcf"/ { print; next }
+            /^[0-9]+ +(creat|mkdir|mkdirat|mknod|mknodat|rename|renameat|renameat2|link|linkat|symlink|symlinkat|unlink|unlinkat|rmdir|truncate|ftruncate|fallocate|chmod|fchmod|fchmodat|chown|fchown|lchown|fchownat|utime|utimes|utimensat|futimesat|setxattr|lsetxattr|fsetxattr|removexattr|lremovexattr|fremovexattr)\(/ {
+                print
+            }' "$work/trace")
+        [[ -z "$writes" ]] || fail "run as $user, the program wrote elsewhere: $writes"
+        left=$(find "$home" -mindepth 1)
+        [[ -z "$left" ]] || fail "run as $user, the program left in its home folder: $left"
+        echo "run as $user: nothing written but the terrain file"
+    done
+}
+
+scenario_command_line() {
+    # --version and --help answer on standard output alone, before any
+    # display is opened: with none to open they still end with 0.
+    [[ -n $version ]] || fail "no VERSION given"
+    install_host
+    local environment option code
+    for environment in "-u DISPLAY" "DISPLAY=:65000"; do
+        for option in --version --help; do
+            code=0
+            # shellcheck disable=SC2086 # the environment is two words
+            (cd "$elsewhere" && env $environment "$host/$program_name" $option >"$work/out" \
+                2>"$work/errors") || code=$?
+            [[ $code == 0 && ! -s "$work/errors" ]] ||
+                fail "env $environment $program_name $option: exit $code, with a word on stderr"
+            echo "env $environment $program_name $option:" && cat "$work/out"
+        done
+    done
+    (cd "$elsewhere" && "$host/$program_name" --version >"$work/out")
+    [[ "$(<"$work/out")" == "Vantrel $version" ]] || fail "--version printed: $(<"$work/out")"
+    (cd "$elsewhere" && "$host/$program_name" --help >"$work/out")
+    local told
+    for told in "$terrain" USER-GUIDE.txt; do
+        grep -qF "$told" "$work/out" || fail "--help does not tell $told"
+    done
+    (($(wc -l <"$work/out") <= 8)) || fail "--help takes more than a few lines"
+    ! "$host/$program_name" --version >/dev/full 2>/dev/null || fail "a version not printed ended with 0"
+
+    # Any other argument is ignored: the dialog opens and switches as without.
+    arguments=(--versions -h "$terrain")
+    run_one_switch
 }
 
 if [[ $scenario != no_display ]]; then

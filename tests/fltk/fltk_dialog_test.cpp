@@ -1,6 +1,7 @@
 // What only the FLTK backend does with the main dialog, in the virtual
-// display: the gtk+ scheme's rounded buttons, the status drawn from the top
-// of its box, and the whole dialog at the desktop's scale. What the dialog
+// display: the light face of Windows dialogs, the gtk+ scheme's rounded
+// buttons, the status drawn from the top of its box, and the whole dialog at
+// the desktop's scale. What the dialog
 // does on every backend is the backend suites' (tests/backend/).
 #include "main_form.h"
 
@@ -88,15 +89,19 @@ protected:
 
 } // namespace
 
-TEST_F(FltkDialogTest, ItsButtonsAreRoundedOffAndItsStatusIsDrawnFromTheTopOfItsBox) {
+TEST_F(FltkDialogTest, ItsFaceIsTheWindowsDialogsItsButtonsRoundAndItsStatusFromTheTop) {
     InstallTerrain(DefaultData);
     OpenDialog();
     EXPECT_EQ(label->align() & (FL_ALIGN_TOP | FL_ALIGN_BOTTOM | FL_ALIGN_INSIDE),
               FL_ALIGN_TOP | FL_ALIGN_INSIDE)
         << "the status is not drawn from the top of its box";
+    // The light face of the Windows program's dialog (COLOR_BTNFACE), the
+    // status line's box too.
+    const unsigned long background = user->ColourAt(*window, 2, 2);
+    EXPECT_EQ(background, 0xF0F0F0UL) << std::hex << background;
+    EXPECT_EQ(user->ColourAt(*window, label->x() + 1, label->y() + 1), background);
     // The buttons' corners are rounded off, as FLTK's gtk+ scheme draws them;
     // its classic scheme draws them square.
-    const unsigned long background = user->ColourAt(*window, 2, 2);
     for (const Fl_Button* button : {restore, install, close}) {
         const int right = button->x() + button->w() - 1;
         const int bottom = button->y() + button->h() - 1;

@@ -2,31 +2,19 @@
 # The Linux release archive as a user gets it: unpacked into a fresh folder,
 # holding the program, its guide, the licence and the notices of FLTK and the
 # GCC runtime it contains, packed so that every build of a commit gives the
-# same bytes; the program needing neither FLTK nor a C++ standard library
+# same bytes, with its bill of materials beside it; the program hardened as
+# the table below has it, needing neither FLTK nor a C++ standard library
 # from the system nor a glibc newer than 2.34, only the shared libraries the
 # guide names, and doing a full switch where it is put.
 #
-# package_test.sh ARCHIVE VERSION END_TO_END_TEST MAKE_TERRAIN PRINT_LAYOUT REQUEST_CLOSE DISPLAY_FILE
-set -euo pipefail
-
-archive=$1 version=$2 end_to_end=$3
-shift 3
-tests=$(cd "$(dirname "$0")/.." && pwd)
+# package_test.sh ARCHIVE SBOM VERSION END_TO_END_TEST MAKE_TERRAIN PRINT_LAYOUT REQUEST_CLOSE DISPLAY_FILE
 # shellcheck source=tests/archive_checks.sh
-source "$tests/archive_checks.sh"
+source "$(dirname "$0")/../archive_checks.sh"
+archive=$1 sbom=$2 version=$3 end_to_end=$4
+shift 4
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-tar -xzf "$archive" -C "$work"
-folder="$work/vantrel-$version"
-[[ "$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' ')" == "LICENSE THIRD-PARTY-NOTICES.txt USER-GUIDE.txt vantrel " ]] ||
-    fail "the archive holds $(cd "$work" && find . -mindepth 1 | sort | tr '\n' ' ')"
-expect_reproducible_entries "$(tar -tvzf "$archive" --numeric-owner --full-time | awk '{ print $1, $2, $4 "T" $5, $6 }')"
+unpack_archive "$archive" "$version" vantrel
+program="$folder/vantrel"
 
 head -n 1 "$folder/USER-GUIDE.txt" | grep -qx "Vantrel $version" || fail "the guide is not of version $version"
 grep -q "Copy the program (vantrel)" "$folder/USER-GUIDE.txt" || fail "the guide does not name the program"
@@ -37,21 +25,38 @@ expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "1. FLTK 1.3, the window toolki
 expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "2. The GCC runtime libraries (libstdc++, libgcc)" \
     libstdc++-12-dev libgcc-12-dev
 
-libraries=$(ldd "$folder/vantrel") || fail "ldd cannot read the program"
+# What the loader and the kernel make of the program.
+expect_facts vantrel "$(readelf --wide --file-header --program-headers --dynamic "$program")" <<'FACTS'
+position-independent (PIE)|yes|^ *Type: +DYN
+position-independent (PIE)|yes|\(FLAGS_1\) +Flags: .*\bPIE\b
+every symbol bound at start (BIND_NOW)|yes|\(FLAGS\) +.*\bBIND_NOW\b
+read-only after relocation (RELRO)|yes|^ +GNU_RELRO 
+a stack that is not executable|yes|^ +GNU_STACK( +0x[0-9a-f]+)+ RW +0x
+no search path of its own (RPATH, RUNPATH)|no|\((RPATH|RUNPATH)\)
+FACTS
+
+libraries=$(ldd "$program") || fail "ldd cannot read the program"
 if grep -E 'libfltk|libstdc\+\+|not found' <<<"$libraries"; then
     fail "the program needs libraries a plain desktop may not have"
 fi
 grep -q 'libX11' <<<"$libraries" || fail "the program does not use the system's X11 libraries"
 
 # glibc 2.34 (Debian 12, Ubuntu 22.04, RHEL 9) is the oldest it may need.
-versions=$(objdump -T "$folder/vantrel" | grep -oE 'GLIBC_[0-9][0-9.]*' | sort -u -V) ||
+versions=$(objdump -T "$program" | grep -oE 'GLIBC_[0-9][0-9.]*' | sort -u -V) ||
     fail "objdump finds no glibc symbol in the program"
 too_new=$(awk -F'[_.]' '$2 > 2 || ($2 == 2 && $3 > 34)' <<<"$versions")
 [[ -z "$too_new" ]] || fail "the program needs glibc symbols newer than 2.34: $(
-    objdump -T "$folder/vantrel" | grep -F -w -f <(echo "$too_new") | awk '{ print $NF, $(NF-1) }' | tr '\n' ' ')"
+    objdump -T "$program" | grep -F -w -f <(echo "$too_new") | awk '{ print $NF, $(NF-1) }' | tr '\n' ' ')"
 
-for needed in $(objdump -p "$folder/vantrel" | awk '$1 == "NEEDED" { print $2 }'); do
-    grep -qw "$needed" "$folder/USER-GUIDE.txt" || fail "the guide does not name $needed, which the program uses"
+needed=$(objdump -p "$program" | awk '$1 == "NEEDED" { print $2 }')
+for library in $needed; do
+    grep -qw "$library" "$folder/USER-GUIDE.txt" || fail "the guide does not name $library, which the program uses"
 done
 
-"$end_to_end" mouse_and_keys "$folder/vantrel" "$@"
+expect_sbom "$sbom" "$archive" "$program" "$version" "$packed_at" "$needed" <<'COMPONENTS'
+FLTK|libfltk1.3-dev|LGPL-2.0-or-later WITH FLTK-exception
+libstdc++|libstdc++-12-dev|GPL-3.0-or-later WITH GCC-exception-3.1
+libgcc|libgcc-12-dev|GPL-3.0-or-later WITH GCC-exception-3.1
+COMPONENTS
+
+"$end_to_end" mouse_and_keys "$program" "$@"

@@ -91,9 +91,9 @@ TEST(SpecialFiles, AFileAnotherProcessHasOpenIsProbedButWrittenOnlyOnceItLetsGo)
     if (host == 0) {
         const int file = open(path.c_str(), O_RDONLY);
         char byte = 1;
-        static_cast<void>(write(holding[1], &byte, 1));
-        static_cast<void>(read(release[0], &byte, 1));
-        _exit(file >= 0 ? 0 : 1);
+        const bool told = write(holding[1], &byte, 1) == 1;
+        const bool released = read(release[0], &byte, 1) == 1;
+        _exit(file >= 0 && told && released ? 0 : 1);
     }
     char byte = 0;
     ASSERT_EQ(read(holding[0], &byte, 1), 1);

@@ -107,19 +107,8 @@ template <typename Function> Function* Real(const char* name) {
     return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
 }
 
-} // namespace
-
-extern "C" {
-
-int open(const char* path, int flags, ...) {
+int WatchedOpen(const char* path, int flags, mode_t mode) {
     static auto* real = Real<int(const char*, int, ...)>("open");
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = va_arg(arguments, mode_t);
-        va_end(arguments);
-    }
     if (g_watch.terrainPath.empty() || g_watch.terrainPath != path) {
         return real(path, flags, mode);
     }
@@ -129,6 +118,29 @@ int open(const char* path, int flags, ...) {
     const int descriptor = real(path, flags, mode);
     g_watch.terrain = descriptor;
     return descriptor;
+}
+
+} // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = va_arg(arguments, mode_t);
+        va_end(arguments);
+    }
+    return WatchedOpen(path, flags, mode);
+}
+
+// With _FORTIFY_SOURCE, glibc's headers make an open whose flags are not
+// known when it is compiled a call to __open_2, which checks that no mode is
+// missing and opens; the terrain file's open is such a call. The name is
+// glibc's.
+int __open_2(const char* path, int flags) { // NOLINT(bugprone-reserved-identifier)
+    return WatchedOpen(path, flags, 0);
 }
 
 int fstat(int descriptor, struct stat* status) {
@@ -159,7 +171,8 @@ ssize_t pwrite(int descriptor, const void* buffer, size_t size, off_t offset) {
     }
     if (g_watch.firstWriteSignal >= 0) {
         const char ready = 1;
-        static_cast<void>(::write(g_watch.firstWriteSignal, &ready, 1));
+        // The parent, waiting for it, sees a signal that is not sent.
+        [[maybe_unused]] const ssize_t sent = ::write(g_watch.firstWriteSignal, &ready, 1);
         g_watch.firstWriteSignal = -1;
     }
     return written;

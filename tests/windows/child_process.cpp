@@ -1,6 +1,5 @@
 #include "child_process.h"
 
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <array>

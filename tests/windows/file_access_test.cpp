@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <winioctl.h>
 
@@ -104,16 +103,17 @@ TEST_F(FileAccessTest, AReadOnlyFileIsProbedButNotWritten) {
 // may still read it.
 TEST_F(FileAccessTest, AnUpdateInProgressKeepsOtherWritersOut) {
     const fs::path terrain = MakeTerrain(TargetRelativePath());
-    os::File updating = os::OpenFile(TargetPath(), "rb+");
+    os::File updating = os::File::Open(TargetPath(), os::FileAccess::Update);
     ASSERT_TRUE(updating);
     const HANDLE writer = HoldOpen(terrain, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    const bool secondUpdate = static_cast<bool>(os::OpenFile(TargetPath(), "rb+"));
+    const bool secondUpdate =
+        static_cast<bool>(os::File::Open(TargetPath(), os::FileAccess::Update));
     const bool probed = ProbeInstalled(TargetPath());
     const WriteResult result = WriteTable(TargetPath(), DefaultData);
     if (writer != INVALID_HANDLE_VALUE) {
         CloseHandle(writer);
     }
-    EXPECT_TRUE(os::CloseFile(updating));
+    EXPECT_TRUE(updating.Close());
 
     EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(secondUpdate);
@@ -156,8 +156,8 @@ TEST_F(FileAccessTest, WhatIsNotARegularFileCountsAsMissing) {
     fs::create_directories(folder.Path() / TargetRelativePath());
     for (const std::string& path : {TargetPath(), std::string("NUL"), std::string("\\\\.\\NUL")}) {
         SCOPED_TRACE(path);
-        EXPECT_FALSE(os::OpenFile(path, "rb"));
-        EXPECT_FALSE(os::OpenFile(path, "rb+"));
+        EXPECT_FALSE(os::File::Open(path, os::FileAccess::Read));
+        EXPECT_FALSE(os::File::Open(path, os::FileAccess::Update));
         EXPECT_FALSE(ProbeInstalled(path));
         EXPECT_EQ(WriteTable(path, NewData), WriteResult::CouldNotOpen);
     }

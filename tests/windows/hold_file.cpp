@@ -2,7 +2,6 @@
 // lets no one else write it does (FILE_SHARE_READ), until the file RELEASE
 // exists, for a minute at most. Prints "holding" once FILE is open. Exits
 // with 0 when released, 1 when FILE cannot be opened, 3 after the minute.
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <shellapi.h>

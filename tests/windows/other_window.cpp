@@ -4,7 +4,6 @@
 // minute at most), so that Windows hands the focus back. Prints "active" once
 // it is the active window. Exits with 0 when released, 1 when it cannot show
 // its window or it does not become active, 3 after the minute.
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <shellapi.h>

@@ -3,34 +3,21 @@
 # folder, holding Vantrel.exe, its guide, the licence and the notices of the
 # GCC runtime, the mingw-w64 runtime and winpthreads it contains, every text
 # with Windows line ends, packed so that every build of a commit gives the
-# same bytes; and the unpacked program doing a full switch under Wine where
-# it is put.
+# same bytes, with its bill of materials beside it; Vantrel.exe a GUI
+# program for Windows Vista and later, hardened as the table below has it and
+# needing no DLL beyond Windows' own; and the unpacked program doing a full
+# switch under Wine where it is put.
 #
-# package_test.sh ARCHIVE VERSION END_TO_END_TEST MAKE_TERRAIN PRINT_LAYOUT DIALOG_STATE HOLD_FILE
-set -euo pipefail
-
-archive=$1 version=$2 end_to_end=$3
-shift 3
-tests=$(cd "$(dirname "$0")/.." && pwd)
+# package_test.sh ARCHIVE SBOM VERSION OBJDUMP NM PROGRAM END_TO_END_TEST MAKE_TERRAIN PRINT_LAYOUT
+#                 DIALOG_STATE HOLD_FILE
+#   PROGRAM is the program as it was built, with its symbols.
 # shellcheck source=tests/archive_checks.sh
-source "$tests/archive_checks.sh"
+source "$(dirname "$0")/../archive_checks.sh"
+archive=$1 sbom=$2 version=$3 objdump=$4 nm=$5 built=$6 end_to_end=$7
+shift 7
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-(cd "$work" && cmake -E tar xf "$archive")
-folder="$work/vantrel-$version"
-[[ "$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' 2>/dev/null | sort | tr '\n' ' ')" == "LICENSE THIRD-PARTY-NOTICES.txt USER-GUIDE.txt Vantrel.exe " ]] ||
-    fail "the archive holds $(cd "$work" && find . -mindepth 1 | sort | tr '\n' ' ')"
-# An entry's line in zipinfo starts with its mode; its fifth column ends in
-# "-" but for an entry with extra fields (owners, further times).
-entries=$(zipinfo -T "$archive" |
-    awk '$1 ~ /^[-d][-rwx]+$/ { print $1, ($5 ~ /-$/ ? "-" : "extra:" $5), $7, $8 }')
-expect_reproducible_entries "$entries"
+unpack_archive "$archive" "$version" Vantrel.exe
+program="$folder/Vantrel.exe"
 
 for text in LICENSE THIRD-PARTY-NOTICES.txt USER-GUIDE.txt; do
     ! grep -q $'[^\r]$' "$folder/$text" || fail "$text has lines without a Windows line end"
@@ -40,9 +27,51 @@ done
 grep -q "Copy the program (Vantrel.exe)" "$folder/USER-GUIDE.txt" || fail "the guide does not name the program"
 expect_guide "$folder/USER-GUIDE.txt" 'terrains\qtv7eur.lcf' /
 expect_same_text "$folder/LICENSE" "$tests/../LICENSE"
-expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "1. The GCC runtime libraries (libstdc++, libgcc)" \
+
+# The stack protector's runtime, libssp, is in the program when its code
+# checks stacks.
+gcc_parts="libstdc++, libgcc"
+ssp_component=""
+if "$nm" "$built" | grep -w '___stack_chk_fail' >/dev/null; then
+    gcc_parts+=", libssp"
+    ssp_component="libssp|gcc-mingw-w64-i686-posix|GPL-3.0-or-later WITH GCC-exception-3.1"
+fi
+expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "1. The GCC runtime libraries ($gcc_parts)" \
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
 expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "2. The mingw-w64 runtime and winpthreads" mingw-w64-i686-dev
 ! grep -q FLTK "$folder/THIRD-PARTY-NOTICES.txt" || fail "the notices name FLTK, which Vantrel.exe does not contain"
 
-"$end_to_end" mouse_and_keys "$folder/Vantrel.exe" "$@"
+# What Windows makes of the program: its header's flags and versions.
+headers=$("$objdump" -p "$program") || fail "$objdump cannot read the program"
+expect_facts Vantrel.exe "$headers" <<'FACTS'
+a GUI program, which opens no console|yes|^Subsystem[[:space:]]+00000002
+loaded at any address (DYNAMIC_BASE)|yes|^[[:space:]]+DYNAMIC_BASE$
+data not executable (NX_COMPAT)|yes|^[[:space:]]+NX_COMPAT$
+aware of terminal services (TERMINAL_SERVICE_AWARE)|yes|^[[:space:]]+TERMINAL_SERVICE_AWARE$
+no SEH handlers (NO_SEH)|yes|^[[:space:]]+NO_SEH$
+for Windows 6.0 (Vista) and later|yes|^MajorOSystemVersion[[:space:]]+6$
+for Windows 6.0 (Vista) and later|yes|^MinorOSystemVersion[[:space:]]+0$
+its subsystem's version 6.0|yes|^MajorSubsystemVersion[[:space:]]+6$
+its subsystem's version 6.0|yes|^MinorSubsystemVersion[[:space:]]+0$
+FACTS
+
+# DLLs every Windows has; anything else, such as the compiler's runtime,
+# would have to be shipped beside the program.
+windows_own=" advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll shell32.dll user32.dll version.dll "
+needed=$(sed -nE 's/^[[:space:]]*DLL Name: (.+)$/\1/p' <<<"$headers" | tr -d '\r')
+for dll in $needed; do
+    [[ "$windows_own" == *" ${dll,,} "* ]] || fail "the program needs $dll, which is not one of Windows' own DLLs"
+done
+for dll in kernel32.dll user32.dll; do
+    grep -qix "$dll" <<<"$needed" || fail "no $dll among the imports ($needed): objdump's output was not understood"
+done
+
+expect_sbom "$sbom" "$archive" "$program" "$version" "$packed_at" "$needed" <<COMPONENTS
+libstdc++|g++-mingw-w64-i686-posix|GPL-3.0-or-later WITH GCC-exception-3.1
+libgcc|gcc-mingw-w64-i686-posix|GPL-3.0-or-later WITH GCC-exception-3.1
+${ssp_component}
+mingw-w64-runtime|mingw-w64-i686-dev|ZPL-2.1
+winpthreads|mingw-w64-i686-dev|MIT
+COMPONENTS
+
+"$end_to_end" mouse_and_keys "$program" "$@"

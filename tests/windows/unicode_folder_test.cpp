@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <cstdio>
@@ -51,27 +50,26 @@ TEST(UnicodeFolder, ProbeAndWriteReachTheTerrainFileThroughUtf8) {
     EXPECT_FALSE(ProbeInstalled(target));
 }
 
-TEST(UnicodeFolder, FilesOpenInBinaryMode) {
-    // In text mode CR LF would read as LF, 0x1A as the end of the file, and
-    // a written LF would land as CR LF.
+TEST(UnicodeFolder, BytesAreReadAndWrittenAsTheyAre) {
+    // A text mode would read CR LF as LF and 0x1A as the end of the file, and
+    // would write an LF as CR LF.
     TempFolder folder;
     const fs::path file = folder.Path() / PathFromUtf8(kNonAnsiName + ".bin");
     WriteFileBytes(file, {0x0D, 0x0A, 0x1A, 0x41});
 
-    os::File reading = os::OpenFile(Utf8(file), "rb");
+    const os::File reading = os::File::Open(Utf8(file), os::FileAccess::Read);
     ASSERT_TRUE(reading);
+    EXPECT_EQ(reading.Size(), 4);
     Bytes read;
-    for (int byte; (byte = std::fgetc(reading.Stream)) != EOF;) {
-        read.push_back(static_cast<unsigned char>(byte));
+    for (std::int64_t offset = 0; const auto byte = reading.ReadByte(offset); ++offset) {
+        read.push_back(*byte);
     }
-    os::CloseFile(reading);
     EXPECT_EQ(read, (Bytes{0x0D, 0x0A, 0x1A, 0x41}));
 
-    os::File updating = os::OpenFile(Utf8(file), "rb+");
+    os::File updating = os::File::Open(Utf8(file), os::FileAccess::Update);
     ASSERT_TRUE(updating);
-    ASSERT_EQ(std::fseek(updating.Stream, 3, SEEK_SET), 0);
-    EXPECT_EQ(std::fputc(0x0A, updating.Stream), 0x0A);
-    EXPECT_TRUE(os::CloseFile(updating));
+    EXPECT_TRUE(updating.WriteByte(3, 0x0A));
+    EXPECT_TRUE(updating.Close());
     EXPECT_EQ(ReadFileBytes(file), (Bytes{0x0D, 0x0A, 0x1A, 0x0A}));
 }
 
@@ -96,7 +94,7 @@ TEST(UnicodeFolder, InvalidUtf8OpensNothing) {
         MakeTerrainFile(decoy, NewData, kTerrainFileSize, 13);
         const std::string broken = Utf8(folder.Path()) + "\\" + name;
 
-        EXPECT_FALSE(os::OpenFile(broken, "rb"));
+        EXPECT_FALSE(os::File::Open(broken, os::FileAccess::Read));
         EXPECT_FALSE(ProbeInstalled(broken));
         EXPECT_EQ(WriteTable(broken, DefaultData), WriteResult::CouldNotOpen);
         EXPECT_TRUE(HoldsTable(ReadFileBytes(decoy), NewData));
@@ -107,7 +105,7 @@ TEST(UnicodeFolder, AnEmbeddedNulOpensNothing) {
     TempFolder folder;
     WriteFileBytes(folder.Path() / "terrain", {1});
     const std::string cut = Utf8(folder.Path() / "terrain") + std::string(1, '\0') + ".lcf";
-    EXPECT_FALSE(os::OpenFile(cut, "rb"));
+    EXPECT_FALSE(os::File::Open(cut, os::FileAccess::Read));
 }
 
 // The program's own name comes from Windows in UTF-16. What UTF-8 cannot

@@ -1,0 +1,110 @@
+// The terrain file on Windows' own file calls: a handle, read and written one
+// byte at a time with ReadFile and WriteFile at the byte's own offset, so that
+// no seek is ever a call of its own.
+//
+// - Only a regular file on a disk is ever read or written; a device name is
+//   closed again unread.
+// - An update denies shared writing for as long as the file is open: of two
+//   copies of the program switching at once only one writes, and a host that
+//   has the file open for writing refuses the update itself. Readers stay
+//   allowed, as they are while the host reads it.
+// - A sync is FlushFileBuffers: the bytes written reach the device, and no
+//   later write can be put there before them.
+// - Sizes and offsets are 64-bit: a long would refuse, or wrap around, past
+//   2 GiB.
+#include "os.h"
+
+#include "file_names.h"
+
+#include <windows.h>
+
+#include <utility>
+
+namespace os {
+
+// Owns the handle: a File that goes without Close closes it quietly.
+struct File::System {
+    System(HANDLE handle, std::int64_t size) : Handle(handle), Size(size) {}
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+    ~System() {
+        if (Handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(Handle);
+        }
+    }
+    HANDLE Handle;
+    std::int64_t Size;
+};
+
+namespace {
+
+// The position of one byte, as ReadFile and WriteFile take it.
+OVERLAPPED At(std::int64_t offset) {
+    OVERLAPPED position{};
+    const auto unsignedOffset = static_cast<std::uint64_t>(offset);
+    position.Offset = static_cast<DWORD>(unsignedOffset & 0xFFFFFFFFU);
+    position.OffsetHigh = static_cast<DWORD>(unsignedOffset >> 32U);
+    return position;
+}
+
+} // namespace
+
+File File::Open(const std::string& path, FileAccess access) {
+    const std::optional<std::wstring> widePath = WideFileName(path);
+    if (!widePath || widePath->empty()) {
+        return {};
+    }
+    const bool update = access == FileAccess::Update;
+    const DWORD rights = update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    const DWORD sharing = update ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const HANDLE handle = CreateFileW(widePath->c_str(), rights, sharing, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    auto system = std::make_unique<System>(handle, 0);
+    // A folder does not open without backup semantics; a device is no disk file.
+    LARGE_INTEGER size{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || GetFileSizeEx(handle, &size) == 0) {
+        return {};
+    }
+    system->Size = size.QuadPart;
+    return File(std::move(system));
+}
+
+File::File() = default;
+File::File(std::unique_ptr<System> system) : system_(std::move(system)) {}
+File::File(File&& other) noexcept = default;
+File& File::operator=(File&& other) noexcept = default;
+File::~File() = default;
+
+std::int64_t File::Size() const { return system_->Size; }
+
+std::optional<std::uint8_t> File::ReadByte(std::int64_t offset) const {
+    std::uint8_t byte = 0;
+    DWORD read = 0;
+    OVERLAPPED position = At(offset);
+    if (ReadFile(system_->Handle, &byte, 1, &read, &position) == 0 || read != 1) {
+        return std::nullopt;
+    }
+    return byte;
+}
+
+bool File::WriteByte(std::int64_t offset, std::uint8_t value) {
+    DWORD written = 0;
+    OVERLAPPED position = At(offset);
+    return WriteFile(system_->Handle, &value, 1, &written, &position) != 0 && written == 1;
+}
+
+bool File::Sync() { return FlushFileBuffers(system_->Handle) != 0; }
+
+bool File::Close() {
+    if (system_ == nullptr) {
+        return false;
+    }
+    const bool closed = CloseHandle(std::exchange(system_->Handle, INVALID_HANDLE_VALUE)) != 0;
+    system_.reset();
+    return closed;
+}
+
+} // namespace os
