@@ -169,6 +169,8 @@ TEST_F(FormTest, RaisesAnExceptionNamingWhatTheLayoutGetsWrong) {
          "Layout line 28: TTestForm has no member Fist"},
         {"OnShow = TestShow", "OnShow = FormShow",
          "Layout line 9: TTestForm has no handler FormShow"},
+        {"OnClick = LaterClick", "OnClick = LateClick",
+         "Layout line 17: TTestForm has no handler LateClick"},
         {"Caption = 'Design'", "OnClick = LaterClick",
          "Layout line 26: Status has no event OnClick"},
         {"object Status: TLabel", "object Status: TButton",

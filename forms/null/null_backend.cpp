@@ -75,6 +75,8 @@ void NullBackend::RunMessageLoop() {
         queue.pop_front();
         action();
     }
+    // As on a platform, Quit ends the loop it was called in, not the next one.
+    quit_ = false;
 }
 
 void NullBackend::ShowErrorBox(const std::string& title, const std::string& text) {

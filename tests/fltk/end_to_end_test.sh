@@ -1,290 +1,158 @@
 #!/usr/bin/env bash
-# The real program as a user meets it: copied into a host folder whose name
-# has a space and letters beyond ASCII, started from another working
-# directory, and driven on the test display with xdotool, by mouse clicks at
-# the controls' places and by keys, with the terrain file's bytes checked
-# after every switch.
+# end_to_end_test.sh SCENARIO PROGRAM MAKE_TERRAIN PRINT_LAYOUT REQUEST_CLOSE DISPLAY_FILE
+#                    [VERSION [SLOW_SYNC]]
 #
-# end_to_end_test.sh CASE PROGRAM MAKE_TERRAIN TERRAIN_CHECK REQUEST_CLOSE DISPLAY_FILE VERSION SLOW_SYNC
-#   CASE is mouse_and_keys, close_box, no_display, held_open, fifo, syscalls,
-#   writes_only_terrain, command_line, queued_click, queued_keys or
-#   stale_state. VERSION is the project's, which command_line expects; the
-#   queued cases load the library SLOW_SYNC into the program, which makes its
-#   syncs slow.
+# The Linux program as a user meets it, on the test display that CTest
+# starts: the scenarios every program goes through (tests/end_to_end/), and
+# five of its own, no_display, fifo, files_written, command_line and
+# lock_and_lease.
+# VERSION is the project's, which command_line expects; the queued scenarios
+# load the library SLOW_SYNC into the program, which makes its syncs slow.
+#
+# The dialog's controls are FLTK's own, out of sight of other programs: the
+# terrain file shows the state, what the keys do next shows the focus, and
+# the display shows which windows the program has.
 set -euo pipefail
 
-case_name=$1 program=$2 make_terrain=$3 terrain_check=$4 request_close=$5 display_file=$6
+scenario=$1 program=$2 make_terrain=$3 print_layout=$4 request_close=$5 display_file=$6
 version=${7:-} slow_sync=${8:-}
+program_name=vantrel
+# The window manager would frame the dialog; there is none.
+frame_above=0
+# shellcheck source=tests/end_to_end/scenarios.sh
+source "$(dirname "$0")/../end_to_end/scenarios.sh"
 
-work=$(mktemp -d)
-host="$work/Host Łódź"
-terrain="$host/terrains/qtv7eur.lcf"
-reference="$work/reference.lcf"
+run_tool() { "$@"; }
 
-cleanup() {
-    for pid_file in "$work/pid" "$work/holder" "$work/other"; do
-        if [[ -f $pid_file ]] && kill -0 "$(<"$pid_file")" 2>/dev/null; then
-            kill "$(<"$pid_file")"
-        fi
-    done
-    wait
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    [[ -f "$work/stderr" ]] && sed 's/^/program: /' "$work/stderr" >&2
-    exit 1
+install_program() {
+    cp "$program" "$host/$program_name"
+    if [[ ${1:-} == slow ]]; then
+        [[ -n $slow_sync ]] || fail "no SLOW_SYNC library"
+        launcher=(env LD_PRELOAD="$slow_sync")
+    fi
 }
 
-# wait_for WHAT COMMAND...: runs COMMAND until it succeeds, for 10 seconds at most.
-wait_for() {
-    local what=$1
-    shift
-    for _ in $(seq 100); do
-        if "$@" >/dev/null 2>&1; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "$what: not within 10 seconds"
+# The program's arguments: none, but where a scenario gives some.
+arguments=()
+launch_program() {
+    (cd "$elsewhere" && exec "${launcher[@]}" "$host/$program_name" "${arguments[@]}" \
+        </dev/null >"$work/out" 2>"$work/errors") &
+    program_pid=$!
 }
 
-# The demo installation: the program beside a generated terrain file holding the default data.
-install_host() {
-    mkdir -p "$host"
-    cp "$program" "$host/vantrel"
-    "$make_terrain" "$reference"
-    "$make_terrain" "$terrain"
+# One window of the program's class on the screen: the dialog, and no error box.
+dialog_shows() {
+    (($(xdotool search --onlyvisible --classname "^$program_name\$" 2>/dev/null | wc -l) == 1))
 }
 
-holds() { "$terrain_check" "$terrain" "$reference" "$1"; }
-expect_data() { wait_for "the file to hold the $1 data" holds "$1"; }
+describe_dialog() {
+    echo "$(xdotool search --onlyvisible --classname "^$program_name\$" | wc -l) windows of the program"
+}
+
+# What a window manager sends when the close box is clicked.
+close_box() { "$request_close" "$dialog"; }
+
+hold_file() {
+    sleep 600 3<"$terrain" &
+    holder=$!
+    helper_pids+=("$holder")
+}
+
+release_file() {
+    kill "$holder"
+    wait "$holder" || true
+}
+
 # A switch has begun: the program has the terrain file open to write it.
-# Seen through /proc, without opening the file: an open by another process
+# Seen through /proc, without opening the file: another process's open
 # waits until the switch is whole.
 switching() {
     local fd flags
-    for fd in "/proc/$(<"$work/pid")/fd/"*; do
+    for fd in "/proc/$program_pid/fd/"*; do
         [[ $fd -ef $terrain ]] || continue
         flags=$(awk '/^flags:/ { print $2 }' "${fd/\/fd\//\/fdinfo\/}" 2>/dev/null)
         [[ -n $flags ]] && (((8#$flags & 3) != 0)) && return 0
     done
     return 1
 }
-has_ended() { [[ -s "$work/exit_code" ]]; }
+switch_over() { ! switching; }
 
-# Starts the program from the work folder, not its own, through the command
-# in the array launcher if one is set, with the arguments in the array
-# arguments; its id goes to $work/pid, and its exit code to $work/exit_code
-# once it ends.
-launcher=()
-arguments=()
-start_program() {
-    rm -f "$work/pid" "$work/exit_code"
-    (
-        cd "$work"
-        "${launcher[@]}" "$host/vantrel" "${arguments[@]}" 2>"$work/stderr" &
-        echo $! >"$work/pid"
-        code=0
-        wait $! || code=$?
-        echo "$code" >"$work/exit_code"
-    ) &
-    wait_for "the dialog to appear" xdotool search --onlyvisible --classname '^vantrel$'
-    window=$(xdotool search --onlyvisible --classname '^vantrel$' | head -n 1)
+trace_program() {
+    launcher=(strace -qq -y -e 'trace=openat,openat2,flock,fcntl,pread64,pwrite64,fdatasync,close'
+        -o "$work/trace")
 }
 
-expect_exit_code_0() {
-    wait_for "the program to end" has_ended
-    [[ "$(<"$work/exit_code")" == 0 ]] || fail "the program ended with $(<"$work/exit_code")"
+# update_calls CALLS: the calls CALLS (a regular expression) on the
+# descriptor of the update open, until it is closed. With -y every
+# descriptor carries its file's name, also the one the open returns.
+update_calls() {
+    awk -v calls="$1" '
+        /qtv7eur\.lcf/ && /O_RDWR/ { split($0, result, "= "); fd = result[2] + 0; on = 1; next }
+        on && $0 ~ "^(" calls ")\\(" fd "<" {
+            name = substr($0, 1, index($0, "(") - 1)
+            name = name == "pwrite64" ? "write" : name == "fdatasync" ? "sync" : name
+            if (name == last) { count++ } else { if (last != "") print last, count; last = name; count = 1 }
+            if (name == "close") { print last, count; exit }
+        }' "$work/trace" | paste -sd ' '
 }
 
-# click X Y: the left button at a point of the dialog's client area.
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-# The controls' centres, from the dialog's design.
-click_restore() { click 152 20; }
-click_install() { click 152 52; }
-click_close() { click 144 108; }
+switch_calls() { update_calls 'pwrite64|fdatasync|close'; }
 
-point_at_label() { xdotool mousemove --window "$window" 152 80; }
-# press KEY...: keys go to the window under the pointer, which is the dialog's
-# after a click, as there is no window manager.
-press() { xdotool key "$@"; }
-
-expect_dialog_geometry() {
-    local info root
-    info=$(xwininfo -id "$window")
-    root=$(xwininfo -root)
-    local width height left top screen_width screen_height
-    width=$(awk '/^ *Width:/ {print $2}' <<<"$info")
-    height=$(awk '/^ *Height:/ {print $2}' <<<"$info")
-    left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
-    top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
-    screen_width=$(awk '/^ *Width:/ {print $2}' <<<"$root")
-    screen_height=$(awk '/^ *Height:/ {print $2}' <<<"$root")
-    [[ "$width x $height" == "304 x 128" ]] || fail "the dialog is $width x $height"
-    [[ $left == $(((screen_width - 304) / 2)) && $top == $(((screen_height - 128) / 2)) ]] ||
-        fail "the dialog is at $left, $top, not centred"
+open_other_window() {
+    xmessage -name other_window "Another program" &
+    helper_pids+=($!)
+    wait_for "the other window to appear" xdotool search --onlyvisible --classname '^other_window$'
+    other=$(xdotool search --onlyvisible --classname '^other_window$' | head -n 1)
+    xdotool windowfocus --sync "$other"
 }
 
-# A dialog to the window manager, which then offers only move and close.
-expect_dialog_window_type() {
-    local type
-    type=$(xprop -id "$window" _NET_WM_WINDOW_TYPE)
-    [[ "$type" == "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DIALOG" ]] ||
-        fail "the dialog's window type: $type"
+# Without a window manager, the focus comes back only when the user gives it.
+come_back_from_other_window() {
+    xdotool windowfocus --sync "$dialog"
 }
 
-# The program's icon, which the entry hands to the application: 32 by 32.
-expect_program_icon() {
-    local icon
-    icon=$(xprop -id "$window" _NET_WM_ICON | head -n 1)
-    [[ "$icon" == "_NET_WM_ICON(CARDINAL) = 	Icon (32 x 32):" ]] || fail "the dialog's icon: $icon"
-}
-
-use_test_display() {
-    DISPLAY=$(<"$display_file") || fail "no test display: run this through ctest"
-    export DISPLAY
-}
-
-case "$case_name" in
-mouse_and_keys)
-    use_test_display
-    install_host
-    start_program
-    expect_dialog_geometry
-    expect_dialog_window_type
-    expect_program_icon
-    holds default || fail "starting changed the file"
-
-    click_install
-    expect_data new
-    click_restore
-    expect_data default
-    # The focus left Restore when it was disabled, for the next enabled button, Close.
-    press shift+Tab space
-    expect_data new
-    # Install is disabled now: Shift+Tab from Close passes over it.
-    press shift+Tab space
-    expect_data default
-    press Tab space
-    expect_data new
-
-    click_close
-    expect_exit_code_0
-    holds new || fail "closing changed the file"
-    ;;
-close_box)
-    use_test_display
-    install_host
-    start_program
-    # Escape does not close: the click after it still switches.
-    click_install
-    expect_data new
-    press Escape
-    click_restore
-    expect_data default
-    click_install
-    expect_data new
-    "$request_close" "$window"
-    expect_exit_code_0
-
-    # A second start reads the new data from the file: the keyboard starts on
-    # Restore, the first enabled button.
-    start_program
-    point_at_label
-    press space
-    expect_data default
-    "$request_close" "$window"
-    expect_exit_code_0
-    ;;
-no_display)
+scenario_no_display() {
     install_host
     # No DISPLAY at all, and one that names no server.
+    local environment code
     for environment in "-u DISPLAY" "DISPLAY=:65000"; do
         code=0
         # shellcheck disable=SC2086 # the environment is two words
-        (cd "$work" && env $environment "$host/vantrel" >"$work/stdout" 2>"$work/stderr") ||
+        (cd "$elsewhere" && env $environment "$host/$program_name" >"$work/out" 2>"$work/errors") ||
             code=$?
         [[ $code != 0 ]] || fail "with env $environment the program exited with 0"
-        [[ $(wc -l <"$work/stderr") == 1 && ! -s "$work/stdout" ]] ||
+        [[ $(wc -l <"$work/errors") == 1 && ! -s "$work/out" ]] ||
             fail "with env $environment the program did not say one line on stderr alone"
-        grep -q display "$work/stderr" || fail "the line does not mention the display"
-        echo "env $environment: exit $code, $(<"$work/stderr")"
+        grep -q display "$work/errors" || fail "the line does not mention the display"
+        echo "env $environment: exit $code, $(<"$work/errors")"
     done
-    holds default || fail "the program changed the file"
-    ;;
-held_open)
-    # A running host holds its terrain file open; the switch waits for it.
-    use_test_display
-    install_host
-    sleep 600 3<"$terrain" &
-    echo $! >"$work/holder"
-    start_program
-    click_install
-    click_install
-    # Both clicks have been handled once the dialog answers the close box.
-    "$request_close" "$window"
-    expect_exit_code_0
-    holds default || fail "a file held open by another process was written"
-    kill "$(<"$work/holder")"
-    wait "$(<"$work/holder")" || true
-    start_program
-    click_install
-    expect_data new
-    click_close
-    expect_exit_code_0
-    ;;
-fifo)
+    file_holds default || fail "the program changed the file"
+}
+
+scenario_fifo() {
     # A FIFO at the terrain path counts as a missing file: nothing blocks on it.
-    use_test_display
-    mkdir -p "$host/terrains"
-    cp "$program" "$host/vantrel"
+    install_host
+    rm "$terrain"
     mkfifo "$terrain"
     start_program
-    click_install
-    "$request_close" "$window"
-    expect_exit_code_0
+    click install
+    close_box
+    expect_exit
     [[ -p $terrain ]] || fail "the FIFO was replaced"
-    ;;
-syscalls)
-    # The system calls of one switch on the terrain file, in order: the lock
-    # and the lease, the 137 positions read, every other row, a sync, the
-    # probe row, a sync, the lease let go, the close.
-    use_test_display
-    install_host
-    launcher=(strace -qq -y -e 'trace=openat,openat2,flock,fcntl,pread64,pwrite64,fdatasync,close'
-        -o "$work/trace")
-    start_program
-    click_install
-    expect_data new
-    click_close
-    expect_exit_code_0
-    # With -y every descriptor carries its file's name, also the one the
-    # open returns.
-    calls=$(awk '
-        /qtv7eur\.lcf/ && /O_RDWR/ { split($0, result, "= "); fd = result[2] + 0; on = 1; next }
-        on && $0 ~ "^(flock|fcntl|pread64|pwrite64|fdatasync|close)\\(" fd "<" {
-            name = substr($0, 1, index($0, "(") - 1)
-            if (name == last) { count++ } else { if (last != "") print last, count; last = name; count = 1 }
-            if (name == "close") { print last, count; exit }
-        }' "$work/trace" | tr '\n' ' ')
-    [[ $calls == "flock 1 fcntl 1 pread64 137 pwrite64 136 fdatasync 1 pwrite64 1 fdatasync 1 fcntl 1 close 1 " ]] ||
-        fail "the switch made: $calls"
-    ;;
-writes_only_terrain)
+}
+
+scenario_files_written() {
     # A whole run with a click, from a fresh home folder, creates no file and
     # opens none for writing but the terrain file, neither as root (whose
     # writes could reach /etc) nor as another user: each call that would,
     # made or only tried, fails the test.
-    use_test_display
     install_host
     chmod 755 "$work"
-    users=("$(id -un)")
+    local users=("$(id -un)")
     if ((EUID == 0)); then
         users+=(nobody)
     fi
+    local user home as_user writes left
     for user in "${users[@]}"; do
         home="$work/home of $user"
         mkdir "$home"
@@ -295,15 +163,17 @@ writes_only_terrain)
             "HOME=$home" strace -f -qq "${as_user[@]}" -o "$work/trace"
             -e 'trace=%file,ftruncate,fallocate,fchmod,fchown,fsetxattr,fremovexattr')
         start_program
-        if holds default; then
-            click_install
-            expect_data new
+        if file_holds default; then
+            expect default install
+            click install
+            expect new close
         else
-            click_restore
-            expect_data default
+            expect new restore
+            click restore
+            expect default close
         fi
-        click_close
-        expect_exit_code_0
+        click close
+        expect_exit
         writes=$(awk '
             /^[0-9]+ +(open|openat|openat2)\(/ && /O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND/ &&
                 !/qtv7eur\.lcf"/ { print; next }
@@ -315,90 +185,55 @@ writes_only_terrain)
         [[ -z "$left" ]] || fail "run as $user, the program left in its home folder: $left"
         echo "run as $user: nothing written but the terrain file"
     done
-    ;;
-command_line)
+}
+
+scenario_command_line() {
     # --version and --help answer on standard output alone, before any
     # display is opened: with none to open they still end with 0.
     [[ -n $version ]] || fail "no VERSION given"
     install_host
+    local environment option code
     for environment in "-u DISPLAY" "DISPLAY=:65000"; do
         for option in --version --help; do
             code=0
             # shellcheck disable=SC2086 # the environment is two words
-            (cd "$work" && env $environment "$host/vantrel" $option >"$work/stdout" 2>"$work/stderr") ||
-                code=$?
-            [[ $code == 0 && ! -s "$work/stderr" ]] ||
-                fail "env $environment vantrel $option: exit $code, with a word on stderr"
-            echo "env $environment vantrel $option:" && cat "$work/stdout"
+            (cd "$elsewhere" && env $environment "$host/$program_name" $option >"$work/out" \
+                2>"$work/errors") || code=$?
+            [[ $code == 0 && ! -s "$work/errors" ]] ||
+                fail "env $environment $program_name $option: exit $code, with a word on stderr"
+            echo "env $environment $program_name $option:" && cat "$work/out"
         done
     done
-    (cd "$work" && "$host/vantrel" --version >"$work/stdout")
-    [[ "$(<"$work/stdout")" == "Vantrel $version" ]] || fail "--version printed: $(<"$work/stdout")"
-    (cd "$work" && "$host/vantrel" --help >"$work/stdout")
+    (cd "$elsewhere" && "$host/$program_name" --version >"$work/out")
+    [[ "$(<"$work/out")" == "Vantrel $version" ]] || fail "--version printed: $(<"$work/out")"
+    (cd "$elsewhere" && "$host/$program_name" --help >"$work/out")
+    local told
     for told in "$terrain" USER-GUIDE.txt; do
-        grep -qF "$told" "$work/stdout" || fail "--help does not tell $told"
+        grep -qF "$told" "$work/out" || fail "--help does not tell $told"
     done
-    (($(wc -l <"$work/stdout") <= 8)) || fail "--help takes more than a few lines"
-    ! "$host/vantrel" --version >/dev/full 2>/dev/null || fail "a version not printed ended with 0"
+    (($(wc -l <"$work/out") <= 8)) || fail "--help takes more than a few lines"
+    ! "$host/$program_name" --version >/dev/full 2>/dev/null || fail "a version not printed ended with 0"
 
     # Any other argument is ignored: the dialog opens and switches as without.
-    use_test_display
     arguments=(--versions -h "$terrain")
-    start_program
-    click_install
-    expect_data new
-    click_close
-    expect_exit_code_0
-    ;;
-queued_click | queued_keys)
-    # The switch's syncs are slow; while it runs, the user works the buttons
-    # as they still look, Install greyed, and the window system queues it.
-    # What was aimed at the old buttons must not act on the new ones: one
-    # click, one switch.
-    use_test_display
+    run_one_switch
+}
+
+scenario_lock_and_lease() {
+    # Around the writes and syncs of every platform's switch, Linux's own
+    # calls on the terrain file: the lock and the write lease first, the 137
+    # positions read, and the lease let go before the close.
     install_host
-    [[ -n $slow_sync ]] || fail "no SLOW_SYNC library"
-    launcher=(env LD_PRELOAD="$slow_sync")
-    start_program
-    if [[ $case_name == queued_click ]]; then
-        click_install
-        wait_for "the switch to begin" switching
-        click_restore
-    else
-        # The keyboard starts on Install; from there, Shift+Tab reaches
-        # Restore only once the switch has enabled it.
-        point_at_label
-        press space
-        wait_for "the switch to begin" switching
-        press shift+Tab space
-    fi
-    # Everything queued has been handled once the dialog answers the close box.
-    "$request_close" "$window"
-    expect_exit_code_0
-    holds new || fail "the input queued during the switch switched the file again"
-    ;;
-stale_state)
-    # An updater replaces the file, by rename, while the dialog is open and
-    # the user is in another window. Back in the dialog, its buttons are
-    # those of the file as it is now: Restore switches it.
-    use_test_display
-    install_host
-    start_program
-    xmessage -name other_window "Another program" &
-    echo $! >"$work/other"
-    wait_for "the other window to appear" xdotool search --onlyvisible --classname '^other_window$'
-    other=$(xdotool search --onlyvisible --classname '^other_window$' | head -n 1)
-    xdotool windowfocus --sync "$other"
-    "$make_terrain" "$host/terrains/replacement.lcf" new
-    mv "$host/terrains/replacement.lcf" "$terrain"
-    xdotool windowfocus --sync "$window"
-    click_restore
-    expect_data default
-    click_close
-    expect_exit_code_0
-    ;;
-*)
-    fail "no case $case_name"
-    ;;
-esac
-echo "passed: $case_name"
+    trace_program
+    run_one_switch
+    local calls
+    calls=$(update_calls 'flock|fcntl|pread64|pwrite64|fdatasync|close')
+    [[ $calls == "flock 1 fcntl 1 pread64 137 write 136 sync 1 write 1 sync 1 fcntl 1 close 1" ]] ||
+        fail "the switch made: $calls"
+}
+
+if [[ $scenario != no_display ]]; then
+    DISPLAY=$(<"$display_file") || fail "no test display: run this through ctest"
+    export DISPLAY
+fi
+run_scenario "$scenario"

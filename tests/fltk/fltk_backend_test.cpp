@@ -1,7 +1,8 @@
-// What the FLTK backend does for any form, shown with a small test form in
-// the virtual display: the standard error box for what a handler throws, a
-// broken layout, the designed fonts, the icon, a program without a display,
-// a form activated by the keyboard focus, and queued input dropped.
+// What only the FLTK backend does for any form, shown with a small test form
+// in the virtual display: its own error box, dismissed in every way a user
+// may, at the desktop's scale; the designed faces where they are installed;
+// the icon it is given, or none; and a program without a display. What every
+// backend does is the backend suites' (tests/backend/).
 #include "application.h"
 #include "exception.h"
 #include "form.h"
@@ -57,7 +58,6 @@ public:
     TButton* Fails = nullptr;
     TButton* Counts = nullptr;
     int Clicks = 0;
-    int Activations = 0;
 
     explicit TTestForm(TComponent* owner, const std::string& layout = kLayout) : TForm(owner) {
         FormBindings bindings;
@@ -66,7 +66,6 @@ public:
             .Handler("FailsClick", this, &TTestForm::FailsClick)
             .Handler("CountsClick", this, &TTestForm::CountsClick);
         LoadLayout(layout, bindings);
-        OnActivate = [this](TObject* /*Sender*/) { ++Activations; };
     }
     std::string ClassName() const override { return "TTestForm"; }
 
@@ -80,8 +79,6 @@ struct ErrorBoxSeen {
     std::string text;
     int textSize = 0;
     bool textFits = false;
-    int buttons = 0;
-    std::string button;
     int buttonWidth = 0;
     int buttonHeight = 0;
     bool modal = false;
@@ -104,8 +101,6 @@ ErrorBoxSeen Look(const TestUser& user, Fl_Window& box) {
             continue;
         }
         if (dynamic_cast<Fl_Button*>(child) != nullptr) {
-            ++seen.buttons;
-            seen.button = child->label();
             seen.buttonWidth = child->w();
             seen.buttonHeight = child->h();
         } else if (child->label() != nullptr) {
@@ -193,7 +188,7 @@ protected:
 
 } // namespace
 
-TEST_F(FltkBackendTest, WhatAHandlerThrowsIsShownInTheErrorBoxAndTheFormGoesOn) {
+TEST_F(FltkBackendTest, TheErrorBoxGoesByOkEnterSpaceEscapeOrItsCloseBoxAndTheFormGoesOn) {
     struct Case {
         const char* what;
         std::function<void(TestUser&, Fl_Window&)> dismiss;
@@ -223,12 +218,7 @@ TEST_F(FltkBackendTest, WhatAHandlerThrowsIsShownInTheErrorBoxAndTheFormGoesOn) 
         EXPECT_EQ(seen.caption, application->Title());
         EXPECT_EQ(seen.windowType, "_NET_WM_WINDOW_TYPE_DIALOG");
         EXPECT_EQ(seen.text, std::string(kFailure) + ".");
-        EXPECT_EQ(seen.buttons, 1);
-        EXPECT_EQ(seen.button, "OK");
         EXPECT_TRUE(seen.modal);
-        EXPECT_EQ(seen.iconCentre, 0xFFFFFFu) << "no white cross";
-        EXPECT_GT(seen.iconTop >> 16, 0xA0u) << "no red disc";
-        EXPECT_LT(seen.iconTop & 0xFFFF, 0x4040u) << "no red disc";
 
         EXPECT_EQ(Fl::focus(), window->child(0)) << "the focus did not come back";
         const int clicks = form->Clicks;
@@ -268,32 +258,6 @@ TEST_F(FltkBackendTest, TheErrorBoxHasTheDesktopsScaleAndClipsNothing) {
         EXPECT_GT(seen.iconTop >> 16, 0xA0u) << "no red disc";
         EXPECT_EQ(seen.buttonWidth, c.buttonWidth);
         EXPECT_EQ(seen.buttonHeight, c.buttonHeight);
-    }
-}
-
-TEST_F(FltkBackendTest, ABrokenLayoutRaisesAnExceptionNamingTheFaultAndShowsNothing) {
-    struct Case {
-        const char* from;
-        const char* to;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"Left = 120", "Left = 'right'", "Layout line 19: Left takes an integer"},
-        {"object Counts: TButton", "object Counts: TEdit", "Layout line 18: unknown class TEdit"},
-        {"OnClick = CountsClick", "OnClick = CountClick",
-         "Layout line 25: TTestForm has no handler CountClick"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.to);
-        try {
-            TTestForm form(application.get(), Replace(kLayout, c.from, c.to));
-            ADD_FAILURE() << "the layout was accepted";
-        } catch (const Exception& error) {
-            EXPECT_EQ(error.Message(), c.message);
-        }
-        Settle();
-        EXPECT_EQ(Fl::first_window(), nullptr);
-        EXPECT_TRUE(application->Components().empty());
     }
 }
 
@@ -356,43 +320,6 @@ TEST_F(FltkBackendTest, WindowsCarryTheApplicationsIconAndNoneWhenItHasNone) {
         }
         EXPECT_EQ(icon, c.icon);
     }
-}
-
-TEST_F(FltkBackendTest, AFormIsActivatedEachTimeItsWindowGetsTheKeyboardFocus) {
-    TTestForm form(application.get());
-    Fl_Window* window = Show(form);
-    ASSERT_NE(window, nullptr);
-    Fl_Window other(120, 40, "Other");
-    other.show();
-    Settle();
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE(round);
-        user->Focus(other);
-        Settle();
-        const int before = form.Activations;
-        user->Focus(*window);
-        Settle();
-        EXPECT_EQ(form.Activations, before + 1);
-    }
-}
-
-TEST_F(FltkBackendTest, DroppingQueuedInputDropsClicksAndKeysAndKeepsTheCloseBox) {
-    TTestForm form(application.get());
-    Fl_Window* window = Show(form);
-    ASSERT_NE(window, nullptr);
-    Fl_Widget& counts = *window->child(1);
-    user->Click(counts); // and the keyboard with it
-    Settle();
-    ASSERT_EQ(form.Clicks, 1);
-
-    // Queued while a handler runs, none handled yet.
-    user->Click(counts);
-    user->Press("space");
-    user->RequestClose(*window);
-    application->Platform().DropQueuedInput();
-    Settle();
-    EXPECT_EQ(form.Clicks, 1) << "a queued click or key reached the button";
-    EXPECT_FALSE(form.Visible()) << "the close box was dropped too";
 }
 
 // In a process of its own, as the display, once open, stays open.

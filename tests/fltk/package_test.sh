@@ -7,7 +7,7 @@
 # from the system nor a glibc newer than 2.34, only the shared libraries the
 # guide names, and doing a full switch where it is put.
 #
-# package_test.sh ARCHIVE SBOM VERSION END_TO_END_TEST MAKE_TERRAIN TERRAIN_CHECK REQUEST_CLOSE DISPLAY_FILE
+# package_test.sh ARCHIVE SBOM VERSION END_TO_END_TEST MAKE_TERRAIN PRINT_LAYOUT REQUEST_CLOSE DISPLAY_FILE
 # shellcheck source=tests/archive_checks.sh
 source "$(dirname "$0")/../archive_checks.sh"
 archive=$1 sbom=$2 version=$3 end_to_end=$4

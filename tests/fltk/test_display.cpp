@@ -92,9 +92,12 @@ TestUser::TestUser() : display_(XOpenDisplay(nullptr)) {
 TestUser::~TestUser() { XCloseDisplay(display_); }
 
 void TestUser::MoveOnto(const Fl_Widget& control) {
-    const ScreenRect window = Placement(*control.window());
-    XTestFakeMotionEvent(display_, -1, window.Left + control.x() + control.w() / 2,
-                         window.Top + control.y() + control.h() / 2, CurrentTime);
+    MoveInto(*control.window(), control.x() + control.w() / 2, control.y() + control.h() / 2);
+}
+
+void TestUser::MoveInto(const Fl_Window& window, int x, int y) {
+    const ScreenRect placement = Placement(window);
+    XTestFakeMotionEvent(display_, -1, placement.Left + x, placement.Top + y, CurrentTime);
     Sync();
 }
 
@@ -211,8 +214,8 @@ unsigned long TestUser::ColourAt(const Fl_Window& window, int x, int y) const {
     return pixel & 0xFFFFFF;
 }
 
-Picture TestUser::Capture(const Fl_Window& window, const ScreenRect& area) const {
-    Picture picture;
+ScreenPicture TestUser::Capture(const Fl_Window& window, const ScreenRect& area) const {
+    ScreenPicture picture;
     XImage* image =
         XGetImage(display_, fl_xid(&window), area.Left, area.Top, static_cast<unsigned>(area.Width),
                   static_cast<unsigned>(area.Height), AllPlanes, ZPixmap);

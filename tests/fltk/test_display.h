@@ -34,7 +34,7 @@ struct ScreenRect {
 };
 
 // The colours of a rectangle of a window, as 0xRRGGBB, row by row.
-struct Picture {
+struct ScreenPicture {
     int Width = 0;
     int Height = 0;
     std::vector<unsigned long> Colours;
@@ -62,6 +62,7 @@ public:
 
     // The mouse: pointing at a control's centre, and clicking the left button there.
     void MoveOnto(const Fl_Widget& control);
+    void MoveInto(const Fl_Window& window, int x, int y);
     void Click(const Fl_Widget& control);
     // A key by its X name ("Tab", "space"), with Shift held when asked.
     void Press(const char* key, bool shift = false);
@@ -80,7 +81,7 @@ public:
     std::string ClassName(const Fl_Window& window) const; // WM_CLASS's instance name
     // The colour the screen shows at a point of a window, as 0xRRGGBB.
     unsigned long ColourAt(const Fl_Window& window, int x, int y) const;
-    Picture Capture(const Fl_Window& window, const ScreenRect& area) const; // in the window
+    ScreenPicture Capture(const Fl_Window& window, const ScreenRect& area) const; // in the window
     // This program's window that the screen shows under that title, if any.
     Fl_Window* ShownWindowTitled(const std::string& title) const;
 

@@ -1,42 +1,17 @@
-// dialog_state CAPTION: prints the state of the dialog another program shows
-// under that caption, for tests that work it from outside as a user would:
-// each control in z-order, which is the tab order, with its text, whether it is enabled and which
-// one has the focus, then how many other windows that program shows (an
-// error box would be one). Exits with 1 when no such dialog is on the screen.
-#include <windows.h>
+// dialog_state CAPTION [close]: prints the state of the dialog another
+// program shows under that caption, for tests that work it from outside as a
+// user would: each control in z-order, which is the tab order, with its
+// text, whether it is enabled and which one has the focus, then how many
+// other windows that program shows (an error box would be one). With close,
+// it sends the dialog what its close box sends instead. Exits with 1 when no
+// such dialog is on the screen.
+#include "win32_windows.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) {
-        return std::string();
-    }
-    const int length = static_cast<int>(text.size());
-    std::string narrow(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), length,
-                                                                    nullptr, 0, nullptr, nullptr)),
-                       '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(),
-                        static_cast<int>(narrow.size()), nullptr, nullptr);
-    return narrow;
-}
-
-std::wstring TextOf(HWND window) {
-    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    CharLowerW(name);
-    return name;
-}
 
 BOOL CALLBACK CollectShown(HWND window, LPARAM list) {
     RECT frame{};
@@ -62,8 +37,9 @@ DWORD ProcessOf(HWND window) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: dialog_state CAPTION\n");
+    const bool close = argc == 3 && std::string(argv[2]) == "close";
+    if (argc != 2 && !close) {
+        std::fprintf(stderr, "usage: dialog_state CAPTION [close]\n");
         return 2;
     }
     const std::string wanted = argv[1];
@@ -78,6 +54,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const HWND dialog = dialogs[0];
+    if (close) {
+        return PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+    }
 
     GUITHREADINFO thread{};
     thread.cbSize = sizeof(thread);

@@ -6,18 +6,18 @@
 // as the description, the licence's copyright and its manifest: asInvoker,
 // Common Controls 6 and long paths.
 #include "icon_file.h"
+#include "win32_windows.h"
 
 #include "main_icon.xpm"
 
 #include <gtest/gtest.h>
-
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,43 +31,10 @@ std::string MainIconText() {
     return text + "};\n";
 }
 
-// The picture Windows draws for an icon: its colour image where the AND
-// mask is clear, kTransparent where it is set over black.
-Picture PictureOfIcon(HICON icon) {
-    Picture picture;
-    ICONINFO info{};
-    if (!GetIconInfo(icon, &info)) {
-        return picture;
-    }
-    BITMAP bitmap{};
-    GetObjectW(info.hbmMask, sizeof(bitmap), &bitmap);
-    picture.Width = bitmap.bmWidth;
-    // Without a colour bitmap the mask holds both halves; icons from a 4-bit image have one.
-    picture.Height = info.hbmColor != nullptr ? bitmap.bmHeight : bitmap.bmHeight / 2;
-
-    BITMAPINFO format{};
-    format.bmiHeader.biSize = sizeof(format.bmiHeader);
-    format.bmiHeader.biWidth = picture.Width;
-    format.bmiHeader.biHeight = -picture.Height; // top row first
-    format.bmiHeader.biPlanes = 1;
-    format.bmiHeader.biBitCount = 32;
-    format.bmiHeader.biCompression = BI_RGB;
-    const std::size_t count = static_cast<std::size_t>(picture.Width) * picture.Height;
-    std::vector<std::uint32_t> colours(count);
-    std::vector<std::uint32_t> mask(count);
-    HDC screen = GetDC(nullptr);
-    GetDIBits(screen, info.hbmColor, 0, picture.Height, colours.data(), &format, DIB_RGB_COLORS);
-    GetDIBits(screen, info.hbmMask, 0, picture.Height, mask.data(), &format, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    DeleteObject(info.hbmColor);
-    DeleteObject(info.hbmMask);
-
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t colour = colours[i] & 0xFFFFFF;
-        const bool masked = (mask[i] & 0xFFFFFF) != 0;
-        picture.Pixels.push_back(masked && colour == 0 ? kTransparent : colour);
-    }
-    return picture;
+// The picture Windows draws for an icon, as the icon tools hold pictures.
+Picture DrawnPicture(HICON icon) {
+    IconPicture drawn = PictureOfIcon(icon);
+    return {drawn.Width, drawn.Height, std::move(drawn.Pixels)};
 }
 
 // Loads image `index` of an icon file the way the resource loader does.
@@ -93,17 +60,9 @@ HICON IconFromFile(const std::vector<unsigned char>& file, std::size_t index, in
 bool IsPng(const unsigned char* image) { return std::memcmp(image, "\x89PNG\r\n\x1A\n", 8) == 0; }
 
 void ExpectSamePicture(const Picture& actual, const Picture& expected) {
-    ASSERT_EQ(actual.Width, expected.Width);
-    ASSERT_EQ(actual.Height, expected.Height);
-    ASSERT_EQ(actual.Pixels.size(), expected.Pixels.size());
-    int wrong = 0;
-    for (std::size_t i = 0; i < expected.Pixels.size() && wrong < 5; ++i) {
-        if (actual.Pixels[i] != expected.Pixels[i]) {
-            ++wrong;
-            ADD_FAILURE() << "pixel " << i % expected.Width << "," << i / expected.Width << " is "
-                          << std::hex << actual.Pixels[i] << ", not " << expected.Pixels[i];
-        }
-    }
+    EXPECT_EQ(PictureDifference({actual.Width, actual.Height, actual.Pixels},
+                                {expected.Width, expected.Height, expected.Pixels}),
+              "");
 }
 
 // Every pixel of scaled is one of the pixels of picture that its area
@@ -200,7 +159,7 @@ TEST(IconFile, LoadsAsAnIconHoldingEveryPixelOfThePicture) {
         const std::vector<unsigned char> file = IconFile({picture});
         const HICON icon = IconFromFile(file, 0, picture.Width, picture.Height);
         ASSERT_NE(icon, nullptr) << "Windows does not take the icon file";
-        ExpectSamePicture(PictureOfIcon(icon), picture);
+        ExpectSamePicture(DrawnPicture(icon), picture);
         DestroyIcon(icon);
         EXPECT_EQ(IsPng(file.data() + 6 + 16), picture.Width == 256 || picture.Height == 256);
     }
@@ -216,7 +175,7 @@ TEST(IconFile, HoldsEachImageItIsGivenInItsOrder) {
         SCOPED_TRACE(images[i].Width);
         const HICON icon = IconFromFile(file, i, images[i].Width, images[i].Height);
         ASSERT_NE(icon, nullptr) << "Windows does not take image " << i;
-        ExpectSamePicture(PictureOfIcon(icon), images[i]);
+        ExpectSamePicture(DrawnPicture(icon), images[i]);
         DestroyIcon(icon);
     }
 }
@@ -280,7 +239,7 @@ TEST(ProgramResources, VantrelExeCarriesMainIconItsVersionAndItsManifest) {
 
     const auto icon = static_cast<HICON>(LoadImageW(module, L"MAINICON", IMAGE_ICON, 32, 32, 0));
     ASSERT_NE(icon, nullptr) << "no MAINICON";
-    ExpectSamePicture(PictureOfIcon(icon), ReadXpm(MainIconText()));
+    ExpectSamePicture(DrawnPicture(icon), ReadXpm(MainIconText()));
     DestroyIcon(icon);
 
     // Resource 1 of type RT_MANIFEST is the one Windows reads when it starts the program.
@@ -378,7 +337,7 @@ TEST(ProgramResources, MainIconHoldsThePictureAtEverySizeWindowsShows) {
         const auto icon =
             static_cast<HICON>(LoadImageW(module, L"MAINICON", IMAGE_ICON, side, side, 0));
         ASSERT_NE(icon, nullptr);
-        const Picture drawn = PictureOfIcon(icon);
+        const Picture drawn = DrawnPicture(icon);
         ASSERT_EQ(drawn.Width, side);
         ASSERT_EQ(drawn.Height, side);
         ExpectDrawnFrom(drawn, picture);

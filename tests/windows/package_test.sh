@@ -8,11 +8,12 @@
 # needing no DLL beyond Windows' own; and the unpacked program doing a full
 # switch under Wine where it is put.
 #
-# package_test.sh ARCHIVE SBOM VERSION OBJDUMP NM PROGRAM DIALOG_TEST MAKE_TERRAIN DIALOG_STATE HOLD_FILE
+# package_test.sh ARCHIVE SBOM VERSION OBJDUMP NM PROGRAM END_TO_END_TEST MAKE_TERRAIN PRINT_LAYOUT
+#                 DIALOG_STATE HOLD_FILE
 #   PROGRAM is the program as it was built, with its symbols.
 # shellcheck source=tests/archive_checks.sh
 source "$(dirname "$0")/../archive_checks.sh"
-archive=$1 sbom=$2 version=$3 objdump=$4 nm=$5 built=$6 dialog_test=$7
+archive=$1 sbom=$2 version=$3 objdump=$4 nm=$5 built=$6 end_to_end=$7
 shift 7
 
 unpack_archive "$archive" "$version" Vantrel.exe
@@ -73,4 +74,4 @@ mingw-w64-runtime|mingw-w64-i686-dev|ZPL-2.1
 winpthreads|mingw-w64-i686-dev|MIT
 COMPONENTS
 
-"$dialog_test" mouse "$program" "$@"
+"$end_to_end" mouse_and_keys "$program" "$@"

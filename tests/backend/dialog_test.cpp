@@ -1,0 +1,328 @@
+// The main dialog on every backend, as the program runs it: its window and
+// controls as its layout designs them, and the user's clicks, keys and
+// closing, each read back from a terrain file beside this test program.
+#include "main_form.h"
+
+#include "application.h"
+#include "backend_driver.h"
+#include "dialog_layout.h"
+#include "main_icon.h"
+#include "target_file.h"
+#include "terrain_maker.h"
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDefaultStatus = "Currently Installed - Default Orlestan";
+constexpr const char* kNewStatus = "Currently Installed - NEW Orlestan";
+
+// The controls in tab order: the label takes no focus, so it comes first.
+constexpr int kStatus = 0, kRestore = 1, kInstall = 2, kClose = 3;
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        terrain = PathFromUtf8(ResolveTargetPath().TargetPath);
+        fs::remove_all(terrain.parent_path());
+        try {
+            driver = CreateBackendDriver();
+            StartApplication();
+        } catch (const std::exception& error) {
+            FAIL() << "the backend cannot start: " << error.what();
+        }
+    }
+    void TearDown() override {
+        application.reset();
+        fs::remove_all(terrain.parent_path());
+    }
+
+    // A program runs its message loop once, so each run takes a new one,
+    // with the program's icon, as the entry gives it.
+    void StartApplication() {
+        application.reset();
+        application = std::make_unique<TApplication>(driver->MakeBackend(), "Vantrel");
+        application->Icon.Xpm = MainIconPicture();
+        application->Initialize();
+    }
+
+    Bytes InstallTerrain(const PatchTable& table) {
+        return MakeTerrainFile(terrain, table, kTerrainFileSize, 33);
+    }
+
+    // Shows the dialog as the program does; its window, once the screen shows it.
+    WindowHandle OpenDialog() {
+        application->CreateForm(Form1);
+        Form1->Show();
+        driver->Settle();
+        window = driver->FindShown("Vantrel");
+        EXPECT_NE(window, nullptr) << "the dialog is not on the screen";
+        return window;
+    }
+
+    void ExpectState(bool installed) {
+        const std::vector<ControlSeen> controls = driver->Controls(window);
+        ASSERT_EQ(controls.size(), 4u);
+        EXPECT_EQ(controls[kRestore].Enabled, installed);
+        EXPECT_EQ(controls[kInstall].Enabled, !installed);
+        EXPECT_EQ(controls[kStatus].Caption, installed ? kNewStatus : kDefaultStatus);
+    }
+
+    fs::path terrain;
+    std::unique_ptr<BackendDriver> driver;
+    std::unique_ptr<TApplication> application;
+    WindowHandle window = nullptr;
+};
+
+} // namespace
+
+TEST_F(DialogTest, ItIsBuiltAsItsLayoutDesignsItAndShowsTheFilesStateFromTheStart) {
+    const DialogLayout& layout = MainDialogLayout();
+    struct Case {
+        const char* what;
+        const PatchTable* table; // nullptr: no terrain file
+        bool installed;
+    };
+    const Case cases[] = {{"default data", &DefaultData, false},
+                          {"new data", &NewData, true},
+                          {"no terrain file", nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(terrain.parent_path());
+        if (c.table != nullptr) {
+            InstallTerrain(*c.table);
+        }
+        application->CreateForm(Form1);
+        driver->Settle();
+        EXPECT_EQ(driver->FindShown("Vantrel"), nullptr) << "a window was shown before OnShow ran";
+        Form1->Show();
+        driver->Settle();
+        window = driver->FindShown("Vantrel");
+        ASSERT_NE(window, nullptr);
+
+        const FrameSeen frame = driver->Frame(window);
+        EXPECT_EQ(frame.ClientWidth, layout.ClientWidth);
+        EXPECT_EQ(frame.ClientHeight, layout.ClientHeight);
+        EXPECT_FALSE(frame.Resizable);
+        EXPECT_TRUE(frame.CloseBox);
+        EXPECT_FALSE(frame.MinimiseBox);
+        EXPECT_FALSE(frame.MaximiseBox);
+        EXPECT_TRUE(frame.DialogWindow);
+
+        struct Expected {
+            const char* name;
+            ControlKind kind;
+            const char* caption;
+            bool enabled;
+        };
+        const Expected expected[] = {
+            {"Label1", ControlKind::Label, c.installed ? kNewStatus : kDefaultStatus, true},
+            {"Button1", ControlKind::Button, "Restore default original data for Orlestan area",
+             c.installed},
+            {"Button2", ControlKind::Button, "Install new data for Orlestan area", !c.installed},
+            {"Button3", ControlKind::Button, "Close", true},
+        };
+        const std::vector<ControlSeen> controls = driver->Controls(window);
+        ASSERT_EQ(controls.size(), std::size(expected));
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const Expected& e = expected[i];
+            const ControlSeen& seen = controls[i];
+            const DesignedPlace place = layout.Place(e.name);
+            SCOPED_TRACE(e.caption);
+            EXPECT_EQ(seen.Caption, e.caption);
+            EXPECT_EQ(seen.Kind, e.kind) << "a default button, or no plain control";
+            EXPECT_EQ(seen.Left, place.Left);
+            EXPECT_EQ(seen.Top, place.Top);
+            EXPECT_EQ(seen.Width, place.Width);
+            EXPECT_EQ(seen.Height, place.Height);
+            EXPECT_EQ(seen.Enabled, e.enabled);
+            EXPECT_TRUE(driver->ShowsFont(seen, {"MS Sans Serif", -11}))
+                << seen.Font.Name << " at " << seen.Font.Height;
+        }
+        EXPECT_EQ(controls[kStatus].Alignment, TextAlignment::Center)
+            << "the status is not centred across";
+
+        delete Form1;
+        driver->Settle();
+        EXPECT_EQ(driver->FindShown("Vantrel"), nullptr) << "deleting the form left its window";
+    }
+}
+
+TEST_F(DialogTest, ItIsCentredOnTheScreen) {
+    SKIP_UNLESS_ABLE(*driver, Ability::Screen);
+    InstallTerrain(DefaultData);
+    ASSERT_NE(OpenDialog(), nullptr);
+    const ScreenArea work = driver->WorkArea();
+    const ScreenArea frame = driver->Placement(window);
+    EXPECT_NEAR(2 * frame.Left + frame.Width, 2 * work.Left + work.Width, 1);
+    EXPECT_NEAR(2 * frame.Top + frame.Height, 2 * work.Top + work.Height, 1);
+}
+
+TEST_F(DialogTest, ClicksSwitchTheFileAndOnlyAnEnabledButtonActs) {
+    const Bytes original = InstallTerrain(DefaultData);
+    ASSERT_NE(OpenDialog(), nullptr);
+
+    driver->Click(window, kInstall);
+    driver->Settle();
+    EXPECT_TRUE(HoldsTable(ReadFileBytes(terrain), NewData));
+    ExpectState(true);
+
+    driver->Click(window, kInstall); // disabled now
+    driver->Settle();
+    EXPECT_TRUE(HoldsTable(ReadFileBytes(terrain), NewData));
+    ExpectState(true);
+
+    driver->Click(window, kRestore);
+    driver->Settle();
+    EXPECT_EQ(ReadFileBytes(terrain), original);
+    ExpectState(false);
+}
+
+TEST_F(DialogTest, TabAndSpaceSwitchTheFileAndEnterAndEscapeDoNothing) {
+    SKIP_UNLESS_ABLE(*driver, Ability::Keyboard);
+    const Bytes original = InstallTerrain(DefaultData);
+    ASSERT_NE(OpenDialog(), nullptr);
+    EXPECT_EQ(driver->Focus(window), kInstall)
+        << "the keyboard does not start on the first enabled button";
+
+    struct Step {
+        const char* what;
+        Key key;
+        bool shift;
+        int focused;
+    };
+    // Restore is disabled and the label takes no focus, so both are passed over.
+    const Step steps[] = {
+        {"Tab", Key::Tab, false, kClose},       {"Tab", Key::Tab, false, kInstall},
+        {"Shift+Tab", Key::Tab, true, kClose},  {"Shift+Tab", Key::Tab, true, kInstall},
+        {"Enter", Key::Enter, false, kInstall}, {"Escape", Key::Escape, false, kInstall},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        driver->Press(window, step.key, step.shift);
+        driver->Settle();
+        EXPECT_EQ(driver->Focus(window), step.focused);
+    }
+    EXPECT_EQ(ReadFileBytes(terrain), original) << "Enter or Escape clicked a button";
+    EXPECT_TRUE(Form1->Visible()) << "Escape closed the dialog";
+    EXPECT_EQ(driver->FindShown("Vantrel"), window);
+
+    driver->Press(window, Key::Space);
+    driver->Settle();
+    EXPECT_TRUE(HoldsTable(ReadFileBytes(terrain), NewData));
+    ExpectState(true);
+    EXPECT_EQ(driver->Focus(window), kClose) << "the focus stayed on the button that was disabled";
+
+    driver->Press(window, Key::Tab, true);
+    driver->Settle();
+    EXPECT_EQ(driver->Focus(window), kRestore);
+    driver->Press(window, Key::Space);
+    driver->Settle();
+    EXPECT_EQ(ReadFileBytes(terrain), original);
+    ExpectState(false);
+    EXPECT_EQ(driver->Focus(window), kClose);
+
+    // A click gives its button the focus, which it hands on once its switch
+    // has disabled it.
+    driver->Click(window, kInstall);
+    driver->Settle();
+    EXPECT_TRUE(HoldsTable(ReadFileBytes(terrain), NewData));
+    EXPECT_EQ(driver->Focus(window), kClose);
+    driver->Click(window, kRestore);
+    driver->Settle();
+    EXPECT_EQ(ReadFileBytes(terrain), original);
+    // Install was still disabled when Restore was: Close is next.
+    EXPECT_EQ(driver->Focus(window), kClose);
+}
+
+TEST_F(DialogTest, TheCloseButtonAndTheCloseBoxEndTheProgram) {
+    InstallTerrain(DefaultData);
+    struct Case {
+        const char* what;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"Close button", [this] { driver->Click(window, kClose); }},
+        {"close box", [this] { driver->RequestClose(window); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartApplication();
+        ASSERT_NE(OpenDialog(), nullptr);
+        driver->WhenInLoop(c.close);
+        EXPECT_TRUE(driver->RunBounded([&] { application->Run(); }, 10.0))
+            << "the message loop did not end";
+        EXPECT_FALSE(Form1->Visible());
+        driver->Settle();
+        EXPECT_EQ(driver->FindShown("Vantrel"), nullptr);
+    }
+}
+
+TEST_F(DialogTest, InputQueuedWhileASwitchRunsMakesNoSecondSwitch) {
+    struct Case {
+        const char* what;
+        const PatchTable* before;
+        int clicked, queued;
+        const PatchTable* after;
+    };
+    const Case cases[] = {
+        {"Install, then Restore", &DefaultData, kInstall, kRestore, &NewData},
+        {"Restore, then Install", &NewData, kRestore, kInstall, &DefaultData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallTerrain(*c.before);
+        ASSERT_NE(OpenDialog(), nullptr);
+        // The window system holds the second click while the first one's
+        // switch runs: both are given before the loop handles either.
+        driver->Click(window, c.clicked);
+        driver->Click(window, c.queued);
+        driver->Settle();
+        EXPECT_TRUE(HoldsTable(ReadFileBytes(terrain), *c.after));
+        ExpectState(c.after == &NewData);
+        delete Form1;
+        driver->Settle();
+    }
+}
+
+TEST_F(DialogTest, ComingBackToTheDialogShowsTheFileAsItIsNow) {
+    InstallTerrain(DefaultData);
+    ASSERT_NE(OpenDialog(), nullptr);
+    // The user turns to another window, and meanwhile another program
+    // switches the file.
+    FormDesign design;
+    design.Caption = "Another window";
+    design.ClientWidth = 120;
+    design.ClientHeight = 40;
+    auto other = application->Platform().CreateForm(design, {});
+    other->Show();
+    driver->Settle();
+    const WindowHandle otherWindow = driver->FindShown(design.Caption);
+    ASSERT_NE(otherWindow, nullptr);
+    driver->Activate(otherWindow);
+    driver->Settle();
+    InstallTerrain(NewData);
+
+    driver->Activate(window);
+    driver->Settle();
+    ExpectState(true);
+}
+
+TEST_F(DialogTest, AFailedWriteKeepsTheStateAndShowsNothing) {
+    // Too short to patch: the click writes nothing.
+    const Bytes bytes = MakeTerrainFile(terrain, DefaultData, kShortestPatchableSize - 1, 4);
+    ASSERT_NE(OpenDialog(), nullptr);
+
+    const ErrorBoxSeen seen = driver->SeeErrorBox([&] { driver->Click(window, kInstall); });
+    EXPECT_FALSE(seen.Shown) << "a box came up: " << seen.Text;
+    ExpectState(false);
+    EXPECT_EQ(ReadFileBytes(terrain), bytes);
+}

@@ -1,0 +1,377 @@
+# shellcheck shell=bash disable=SC2154 # the platform's script sets what this reads
+# The real program as a user meets it, the same on every platform: copied
+# into a host folder whose name no ANSI code page can spell, beside a
+# generated terrain file, started from another folder, found on the virtual
+# display and worked with the mouse and the keys through xdotool, at the
+# places its layout gives its controls. After every step the terrain file
+# is compared, byte for byte, with the file the step must leave, and the
+# dialog is read back as far as the platform lets another program see it.
+#
+# Sourced by each platform's end_to_end_test.sh, which runs one scenario,
+# the function scenario_NAME, by run_scenario NAME. Every function named so
+# here is a scenario of every platform, and CMake makes each the test
+# EndToEnd.NAME; a platform's script may add scenarios of its own. Before it
+# sources this, the platform's script sets
+#   program_name      the program's file name in the host folder
+#   make_terrain      the generator of terrain files
+#   print_layout      print_dialog_layout, which prints the dialog's places
+#   frame_above       how far below its centred place the client area may
+#                     lie, the caption and frame the program draws itself
+# and after it, it defines
+#   run_tool TOOL ARG...      runs one of the test's own programs
+#   install_program [slow]    copies the program, or its build with slow syncs,
+#                             into "$host" as $program_name
+#   launch_program            starts it in "$elsewhere" through "${launcher[@]}",
+#                             setting program_pid; its stderr goes to "$work/errors"
+#   dialog_shows DATA FOCUS   whether the dialog shows DATA (default or new),
+#                             FOCUS (restore, install or close) focused, and
+#                             no other window of the program, as far as it can tell
+#   describe_dialog           what it can tell of the dialog, for a failure
+#   close_box                 what the dialog's close box sends
+#   hold_file, release_file   another program holding the terrain file open
+#                             as a running host does, and letting it go
+#   trace_program             sets launcher so that the program's calls on
+#                             the terrain file are traced
+#   switch_calls              the traced calls of the switch, in runs, as
+#                             "write 136 sync 1 ..."
+#   switching                 whether a switch has begun, seen from outside
+#   switch_over               whether no switch runs, as far as reading the
+#                             file would not keep the next one out
+#   open_other_window         another program's window, active
+#   come_back_from_other_window  closing it, back in the dialog
+
+# Every wait is a poll with a bound.
+readonly timeout_seconds=20
+readonly poll_interval=0.1
+
+work=$(mktemp -d)
+host="$work/Host Łódź 表"
+elsewhere="$work/elsewhere"
+terrain="$host/terrains/qtv7eur.lcf"
+# The command the platform's launch_program starts the program through.
+# shellcheck disable=SC2034
+launcher=()
+program_pid=
+# Processes of the test's own, ended with it.
+helper_pids=()
+
+cleanup() {
+    touch "$work/release"
+    local pid
+    for pid in $program_pid "${helper_pids[@]}"; do
+        if kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $scenario: $*" >&2
+    if [[ -s "$work/errors" ]]; then
+        tail -n 40 "$work/errors" | sed 's/^/program: /' >&2
+    fi
+    exit 1
+}
+
+# wait_for WHAT COMMAND...: runs COMMAND until it succeeds.
+wait_for() {
+    local what=$1 deadline=$((SECONDS + timeout_seconds))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS < deadline)) || fail "$what: not within ${timeout_seconds}s"
+        sleep "$poll_interval"
+    done
+}
+
+# The dialog's controls by what they do, and their places from the layout
+# (print_dialog_layout: "NAME LEFT TOP WIDTH HEIGHT", the form's first).
+declare -A control=([status]=Label1 [restore]=Button1 [install]=Button2 [close]=Button3)
+declare -A centre_x centre_y
+read_layout() {
+    local name left top width height
+    while read -r name left top width height; do
+        centre_x[$name]=$((left + width / 2))
+        centre_y[$name]=$((top + height / 2))
+        if [[ -z ${dialog_width:-} ]]; then
+            dialog_width=$width dialog_height=$height
+        fi
+    done < <(run_tool "$print_layout")
+    [[ -n ${dialog_width:-} && -n ${centre_x[Button3]:-} ]] || fail "print_dialog_layout printed no layout"
+}
+
+# The generated files a step may leave, alike but for the 137 table bytes,
+# and the host folder with the program beside the default data.
+install_host() {
+    read_layout
+    mkdir -p "$host/terrains" "$elsewhere"
+    (cd "$work" && run_tool "$make_terrain" default.lcf default && run_tool "$make_terrain" new.lcf new)
+    (($(cmp -l "$work/default.lcf" "$work/new.lcf" | wc -l) == 137)) ||
+        fail "the generated files differ beyond the table"
+    install_program "$@"
+    cp "$work/default.lcf" "$terrain"
+}
+
+file_holds() { cmp -s "$terrain" "$work/$1.lcf"; }
+
+# expect DATA FOCUS: waits until the terrain file holds exactly DATA's file
+# and the dialog shows it.
+expect() {
+    local deadline=$((SECONDS + timeout_seconds))
+    until file_holds "$1" && dialog_shows "$1" "$2"; do
+        if ((SECONDS >= deadline)); then
+            echo "expected the dialog to show the $1 data with the focus on $2; it shows:" >&2
+            describe_dialog >&2
+            if ! file_holds "$1"; then
+                echo "the terrain file does not hold the $1 data; first differing bytes:" >&2
+                cmp -l "$terrain" "$work/$1.lcf" | head -5 >&2 || true
+            fi
+            fail "the dialog or the file is not as expected (waited ${timeout_seconds}s)"
+        fi
+        sleep "$poll_interval"
+    done
+}
+
+# The dialog's X window: the one captioned Vantrel whose client area has the
+# designed size (on Windows, the application window captioned so has none).
+dialog_window() {
+    local window
+    for window in $(xdotool search --onlyvisible --name '^Vantrel$' 2>/dev/null); do
+        # All that the eval sets, so that none of it outlives the loop.
+        # shellcheck disable=SC2034
+        local WIDTH=0 HEIGHT=0 X Y SCREEN WINDOW
+        eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null || true)"
+        if ((WIDTH == dialog_width && HEIGHT == dialog_height)); then
+            echo "$window"
+            return 0
+        fi
+    done
+    return 1
+}
+
+start_program() {
+    rm -f "$work/errors"
+    launch_program
+    wait_for "a ${dialog_width}x$dialog_height window captioned Vantrel" dialog_window
+    dialog=$(dialog_window)
+}
+
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+
+expect_exit() {
+    wait_for "the program to end" program_ended
+    local status=0
+    wait "$program_pid" || status=$?
+    program_pid=
+    ((status == 0)) || fail "the program ended with status $status"
+}
+
+# click WHAT: a left click at the middle of the control (restore, install, close).
+click() {
+    local name=${control[$1]}
+    xdotool mousemove --window "$dialog" "${centre_x[$name]}" "${centre_y[$name]}" click 1
+}
+
+# press KEY...: keys pressed one after the other at the dialog, which gets
+# the X input focus, with the pointer over its status, where a click does
+# nothing.
+press() {
+    xdotool windowfocus "$dialog" mousemove --window "$dialog" \
+        "${centre_x[Label1]}" "${centre_y[Label1]}"
+    xdotool key --delay 50 "$@"
+}
+
+# The dialog to the window manager: the designed size, centred (its client
+# area below the caption and frame the program may draw itself), fixed, a
+# dialog that offers only to be moved and closed, and the program's 32 by 32
+# icon.
+expect_dialog_window() {
+    local info screen
+    info=$(xwininfo -id "$dialog")
+    screen=$(xwininfo -root)
+    local left top screen_width screen_height
+    left=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+    top=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+    screen_width=$(awk '/^ *Width:/ {print $2}' <<<"$screen")
+    screen_height=$(awk '/^ *Height:/ {print $2}' <<<"$screen")
+    local centred_top=$(((screen_height - dialog_height) / 2))
+    ((left == (screen_width - dialog_width) / 2 && top >= centred_top &&
+        top <= centred_top + frame_above)) ||
+        fail "the dialog is at $left, $top, not centred"
+    local hints
+    hints=$(xprop -id "$dialog" WM_NORMAL_HINTS)
+    if ! grep -q "minimum size: $dialog_width by $dialog_height" <<<"$hints" ||
+        ! grep -q "maximum size: $dialog_width by $dialog_height" <<<"$hints"; then
+        fail "the dialog's size is not fixed: $hints"
+    fi
+    local type motif icon
+    type=$(xprop -id "$dialog" _NET_WM_WINDOW_TYPE)
+    [[ $type == *"= _NET_WM_WINDOW_TYPE_DIALOG" ]] || fail "the dialog's window type: $type"
+    # Functions move and close (0x24); decorations border, title and menu (0x1a).
+    motif=$(xprop -id "$dialog" _MOTIF_WM_HINTS)
+    [[ $motif == *"= 0x3, 0x24, 0x1a"* ]] || fail "the dialog's Motif hints: $motif"
+    icon=$(xprop -id "$dialog" _NET_WM_ICON | head -n 1)
+    [[ $icon == *"Icon (32 x 32):" ]] || fail "the dialog's icon: $icon"
+}
+
+# A run that switches the default data to the new and closes.
+run_one_switch() {
+    start_program
+    expect default install
+    click install
+    expect new close
+    click close
+    expect_exit
+}
+
+run_scenario() {
+    [[ $(type -t "scenario_$1") == function ]] || fail "no scenario $1"
+    "scenario_$1"
+    echo "passed: $1"
+}
+
+scenario_mouse_and_keys() {
+    install_host
+    start_program
+    expect_dialog_window
+    expect default install
+    click install
+    expect new close
+    click restore
+    expect default close
+    # A disabled button takes no click; Tab passes over it.
+    click restore
+    press Tab
+    expect default install
+    press space
+    expect new close
+    press shift+Tab
+    expect new restore
+    # Were either a default or a cancel button, these would switch or close;
+    # the Tab after them shows that they have been handled.
+    press Return Escape Tab
+    expect new close
+    # A button that a switch disables hands the focus to the next enabled
+    # one at that moment: the other switch button is enabled only after it,
+    # so the focus goes on to Close either way.
+    press shift+Tab space
+    expect default close
+    press shift+Tab space
+    expect new close
+    press Tab space
+    expect default close
+    click close
+    expect_exit
+    file_holds default || fail "closing changed the file"
+}
+
+scenario_close_box() {
+    install_host
+    start_program
+    expect default install
+    click install
+    expect new close
+    # Escape does not close: the click after it still switches.
+    press Escape
+    click restore
+    expect default close
+    click install
+    expect new close
+    close_box
+    expect_exit
+    file_holds new || fail "closing changed the file"
+    # A second start reads the new data from the file: the keyboard starts
+    # on Restore, the first enabled button.
+    start_program
+    expect new restore
+    press space
+    expect default close
+    close_box
+    expect_exit
+}
+
+scenario_held_file() {
+    # A running host holds its terrain file open: a click writes nothing,
+    # shows no box, and the dialog keeps its state.
+    install_host
+    hold_file
+    start_program
+    expect default install
+    click install
+    press Tab
+    expect default close
+    # Every click and key has been handled once the dialog answers the close box.
+    close_box
+    expect_exit
+    file_holds default || fail "a file held open by another program was written"
+    release_file
+    run_one_switch
+}
+
+scenario_switch_calls() {
+    # The calls of one switch on the terrain file, in order: every other
+    # row, a sync to the disk, the probe row, a sync again, the close.
+    install_host
+    trace_program
+    run_one_switch
+    local calls
+    calls=$(switch_calls)
+    [[ $calls == "write 136 sync 1 write 1 sync 1 close 1" ]] || fail "the switch made: $calls"
+}
+
+# While a switch runs, its syncs slowed down, the user works the buttons as
+# they still look, Install greyed, and the window system queues it. What was
+# aimed at the old buttons must not act on the new ones: one click, one switch.
+expect_no_second_switch() {
+    # A reader of the file could keep a second switch out: the file is read
+    # once no switch runs, the queued input handled or dropped by then.
+    wait_for "the switch to end" switch_over
+    expect new close
+    # Anything still queued would be handled before the close box.
+    close_box
+    expect_exit
+    file_holds new || fail "the input queued during the switch switched the file again"
+}
+
+scenario_queued_click() {
+    install_host slow
+    start_program
+    expect default install
+    click install
+    wait_for "the switch to begin" switching
+    click restore
+    expect_no_second_switch
+}
+
+scenario_queued_keys() {
+    install_host slow
+    start_program
+    expect default install
+    # The keyboard starts on Install; from there, Shift+Tab reaches Restore
+    # only once the switch has enabled it.
+    press space
+    wait_for "the switch to begin" switching
+    press shift+Tab space
+    expect_no_second_switch
+}
+
+scenario_stale_state() {
+    # An updater replaces the file, by rename, while the dialog is open and
+    # the user is in another window. Back in the dialog, its buttons are
+    # those of the file as it is now: Restore switches it.
+    install_host
+    start_program
+    expect default install
+    open_other_window
+    cp "$work/new.lcf" "$host/terrains/replacement.lcf"
+    mv "$host/terrains/replacement.lcf" "$terrain"
+    come_back_from_other_window
+    # Install had the focus; disabled now, it hands it on to Close.
+    expect new close
+    click restore
+    expect default close
+    click close
+    expect_exit
+}

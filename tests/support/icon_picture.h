@@ -1,0 +1,25 @@
+// Pictures of icons as the tests compare them: the colour of each pixel, with
+// the transparent ones told apart; and the picture an XPM image describes,
+// read here apart from the program's own reading of it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr std::uint32_t kClearPixel = 0xFF000000;
+
+struct IconPicture {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint32_t> Pixels; // 0xRRGGBB row by row from the top; kClearPixel for none
+    bool operator==(const IconPicture&) const = default;
+};
+
+// The picture of an XPM image's strings, header first, whose colours are
+// #RRGGBB or None.
+IconPicture PictureOfXpm(const char* const* xpm);
+
+// How a picture differs from the one expected, for a test's message: its
+// size, or its first pixels that differ; "" when it is the same.
+std::string PictureDifference(const IconPicture& picture, const IconPicture& expected);

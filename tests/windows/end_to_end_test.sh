@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# end_to_end_test.sh SCENARIO PROGRAM MAKE_TERRAIN PRINT_LAYOUT DIALOG_STATE HOLD_FILE
+#                    [OTHER_WINDOW SLOW_PROGRAM]
+#
+# Vantrel.exe as a user meets it, in a Wine session with a display of its own
+# (tools/wine-session.sh runs this script): the scenarios every program goes
+# through (tests/end_to_end/), and one of its own, alt_f4. The queued
+# scenarios run SLOW_PROGRAM, a build of Vantrel.exe whose syncs are slow.
+#
+# DIALOG_STATE reads the dialog back as Windows shows it to any program: its
+# controls' texts, which are enabled and which has the focus, and the
+# program's other windows.
+set -euo pipefail
+
+scenario=$1 program=$2 make_terrain=$3 print_layout=$4 dialog_state=$5 hold_file=$6
+other_window=${7:-} slow_program=${8:-}
+program_name=Vantrel.exe
+# Wine centres the whole window, its caption and frame included; X shows its
+# client area, below the caption.
+frame_above=32
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+# shellcheck source=tools/wine-env.sh
+source "$tools/wine-env.sh"
+vantrel_prepare_wine_prefix
+# Wine reads file names and arguments in the locale's character set.
+export LC_ALL=C.UTF-8
+# shellcheck source=tests/end_to_end/scenarios.sh
+source "$(dirname "$0")/../end_to_end/scenarios.sh"
+
+run_tool() { "$tools/wine-run.sh" "$@"; }
+
+install_program() {
+    local built=$program
+    if [[ ${1:-} == slow ]]; then
+        [[ -n $slow_program ]] || fail "no SLOW_PROGRAM"
+        built=$slow_program
+    fi
+    cp "$built" "$host/$program_name"
+}
+
+launch_program() {
+    (cd "$elsewhere" && exec "${launcher[@]}" wine "$host/$program_name" </dev/null >"$work/out" \
+        2>"$work/errors") &
+    program_pid=$!
+}
+
+# What dialog_state prints for the dialog showing DATA with FOCUS focused,
+# and no other window of the program.
+wanted_state() {
+    local status="Default" restore=disabled install=enabled
+    if [[ $1 == new ]]; then
+        status="NEW" restore=enabled install=disabled
+    fi
+    local -A focused=([restore]="" [install]="" [close]="")
+    focused[$2]=" focused"
+    printf '%s\n' "static \"Currently Installed - $status Orlestan\"" \
+        "button \"Restore default original data for Orlestan area\" $restore${focused[restore]}" \
+        "button \"Install new data for Orlestan area\" $install${focused[install]}" \
+        "button \"Close\" enabled${focused[close]}" "other windows 0"
+}
+
+dialog_shows() {
+    [[ $(run_tool "$dialog_state" Vantrel 2>/dev/null) == "$(wanted_state "$1" "$2")" ]]
+}
+
+describe_dialog() { run_tool "$dialog_state" Vantrel || true; }
+
+close_box() { run_tool "$dialog_state" Vantrel close; }
+
+# start_helper PROGRAM READY ARGUMENT...: starts a helper program (hold_file,
+# other_window) in the host folder, in the background, and waits until it
+# says READY. It ends once release_helper lets it go.
+start_helper() {
+    local program=$1 ready=$2
+    helper=$(basename "$program" .exe)
+    shift 2
+    (cd "$host" && exec wine "$program" "$@" "$(winepath -w "$work/release")" \
+        </dev/null >"$work/helper" 2>&1) &
+    helper_pid=$!
+    helper_pids+=("$helper_pid")
+    local deadline=$((SECONDS + timeout_seconds))
+    until grep -q "$ready" "$work/helper" 2>/dev/null; do
+        kill -0 "$helper_pid" 2>/dev/null || fail "$helper failed: $(cat "$work/helper")"
+        ((SECONDS < deadline)) || fail "$helper did not say $ready"
+        sleep "$poll_interval"
+    done
+}
+
+release_helper() {
+    touch "$work/release"
+    local status=0
+    wait "$helper_pid" || status=$?
+    ((status == 0)) || fail "$helper ended with status $status"
+}
+
+# As a host that reads the file and lets no one else write it does.
+hold_file() { start_helper "$hold_file" holding 'terrains\qtv7eur.lcf'; }
+release_file() { release_helper; }
+
+# A switch away from the default data has begun writing: a reader gets in
+# while the file is updated, as a running host shares its file for reading.
+switching() { ! file_holds default; }
+# A reader on this side of Wine keeps no switch of the program's out.
+switch_over() { true; }
+
+trace_program() {
+    # The relay trace covers only the calls that show the switch.
+    wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ /f \
+        /d 'KERNEL32.CreateFileW;KERNEL32.WriteFile;KERNEL32.FlushFileBuffers;KERNEL32.CloseHandle' \
+        >/dev/null 2>&1 || fail "could not limit the relay trace"
+    launcher=(env WINEDEBUG=+relay)
+}
+
+# The handle of the update open (read and write access), and what was done
+# with it until it was closed.
+switch_calls() {
+    awk '
+        /:Call KERNEL32\.CreateFileW\(/ && /qtv7eur\.lcf/ && /,c0000000,/ { opening = 1; next }
+        opening && /:Ret  KERNEL32\.CreateFileW\(/ {
+            match($0, /retval=[0-9a-f]+/); handle = substr($0, RSTART + 7, RLENGTH - 7); opening = 0; next
+        }
+        handle != "" && /:Call KERNEL32\.(WriteFile|FlushFileBuffers|CloseHandle)\(/ && index($0, "(" handle) {
+            name = $0; sub(/^.*:Call KERNEL32\./, "", name); sub(/\(.*/, "", name)
+            name = name == "WriteFile" ? "write" : name == "FlushFileBuffers" ? "sync" : "close"
+            if (name == last) { count++ } else { if (last != "") print last, count; last = name; count = 1 }
+            if (name == "close") { print last, count; exit }
+        }' "$work/errors" | paste -sd ' '
+    # The trace is no error of the program's.
+    : >"$work/errors"
+}
+
+# Another program comes to the front, and takes the focus.
+open_other_window() {
+    [[ -n $other_window ]] || fail "no OTHER_WINDOW program"
+    start_helper "$other_window" active
+}
+
+# It closes, and Windows hands the focus back to the dialog.
+come_back_from_other_window() { release_helper; }
+
+scenario_alt_f4() {
+    # Windows itself turns Alt+F4 into the close box's command.
+    install_host
+    start_program
+    expect default install
+    press alt+F4
+    expect_exit
+    file_holds default || fail "closing changed the file"
+}
+
+run_scenario "$scenario"
