@@ -22,14 +22,10 @@
 
 namespace os {
 
-struct OpenElsewhere {
-    bool Found = false;      // another process has the file open or mapped, or it cannot be told
-    int ProcessesLooked = 0; // processes whose descriptors and maps were read
-};
-
-// Looks for the file open on descriptor among the descriptors and maps of
-// every process, passing over only that descriptor itself.
-OpenElsewhere FindOpenElsewhere(int descriptor);
+// True when another process has the file open on descriptor open or mapped,
+// or when it cannot be told: looks among the descriptors and maps of every
+// process, passing over only that descriptor itself.
+bool OpenElsewhere(int descriptor);
 
 // Whether one process, in any of its threads, has that file open or mapped
 // (the descriptor itself passed over); nothing when it cannot be told.
