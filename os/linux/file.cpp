@@ -64,7 +64,7 @@ bool HoldAlone(int descriptor, WriteLease& lease) {
     case LeaseAnswer::Held:
         return true;
     case LeaseAnswer::NotOffered:
-        return !FindOpenElsewhere(descriptor).Found;
+        return !OpenElsewhere(descriptor);
     case LeaseAnswer::InUse:
     case LeaseAnswer::Failed:
         break;

@@ -358,34 +358,25 @@ Seen LookAtProcess(int proc, const std::string& process, const FileKey& key,
 
 } // namespace
 
-OpenElsewhere FindOpenElsewhere(int descriptor) {
-    OpenElsewhere result;
-    result.Found = true; // until every process has been seen without it
+bool OpenElsewhere(int descriptor) {
     const std::optional<FileKey> key = KeyOf(descriptor);
     const Descriptor proc = OpenFolder(AT_FDCWD, "/proc");
     if (!key || !proc || !InFirstPidNamespace()) {
-        return result;
+        return true;
     }
     // The first process never ends; a look that may not see it sees too little.
     const std::optional<std::vector<std::string>> processes =
         OpenFolder(proc.Get(), "1/fd") ? ListFolder(proc) : std::nullopt;
     if (!processes) {
-        return result;
+        return true;
     }
     const std::string self = std::to_string(getpid());
     const std::string own = std::to_string(descriptor);
-    for (const std::string& process : *processes) {
-        if (!IsNumber(process)) {
-            continue;
-        }
-        if (LookAtProcess(proc.Get(), process, *key, process == self ? own : std::string()) !=
-            Seen::Nothing) {
-            return result;
-        }
-        ++result.ProcessesLooked;
-    }
-    result.Found = false;
-    return result;
+    return std::ranges::any_of(*processes, [&](const std::string& process) {
+        return IsNumber(process) &&
+               LookAtProcess(proc.Get(), process, *key, process == self ? own : std::string()) !=
+                   Seen::Nothing;
+    });
 }
 
 std::optional<bool> HeldBy(int descriptor, pid_t process) {

@@ -12,8 +12,9 @@
 // outside are not listed, nor when the first process cannot be looked at, as
 // for any user but root, whose look other users' processes are closed to (or
 // hidden from, with /proc mounted hidepid=2). Any error but that of a process
-// or descriptor that has gone meanwhile tells nothing either, and then the
-// file counts as open elsewhere.
+// or descriptor that has gone meanwhile tells nothing either (a thread that
+// has ended, its process not yet reaped, holds nothing), and then the file
+// counts as open elsewhere.
 #pragma once
 
 #include <sys/types.h>
@@ -22,14 +23,11 @@
 
 namespace os {
 
-struct OpenElsewhere {
-    bool Found = false;      // another process has the file open or mapped, or it cannot be told
-    int ProcessesLooked = 0; // processes whose descriptors and maps were read
-};
-
-// Looks for the file open on descriptor among the descriptors and maps of
-// every process, passing over only that descriptor itself.
-OpenElsewhere FindOpenElsewhere(int descriptor);
+// True when the file that descriptor has open is open or mapped anywhere
+// else (in any process, this one included), or when that cannot be told:
+// looks among the descriptors and maps of every process, passing over only
+// that descriptor itself.
+bool OpenElsewhere(int descriptor);
 
 // Whether one process, in any of its threads, has that file open or mapped
 // (the descriptor itself passed over); nothing when it cannot be told.
