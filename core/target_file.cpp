@@ -5,8 +5,30 @@
 namespace {
 
 constexpr int kProbeRow = 0;
-// TargetRelativePath has these many components; their case may differ on disk.
+// TargetRelativePath has these many components. They are the names below
+// the program's folder: their case may differ on disk, and run as root the
+// file must not lie outside that folder.
 constexpr int kRelativeComponents = 2;
+
+struct FolderAndName {
+    std::string Folder; // up to and including the delimiter before Name; may be empty
+    std::string Name;   // the path's last kRelativeComponents components
+};
+
+FolderAndName SplitTarget(const std::string& targetPath) {
+    std::size_t nameStart = 0;
+    std::size_t searchEnd = targetPath.size();
+    for (int component = 0; component < kRelativeComponents && searchEnd > 0; ++component) {
+        const auto delimiter = targetPath.find_last_of(os::PathDelimiters(), searchEnd - 1);
+        if (delimiter == std::string::npos) {
+            nameStart = 0;
+            break;
+        }
+        nameStart = delimiter + 1;
+        searchEnd = delimiter;
+    }
+    return {targetPath.substr(0, nameStart), targetPath.substr(nameStart)};
+}
 
 // An empty path is no file at all: nothing is opened, not even relative to
 // the working directory.
@@ -14,14 +36,29 @@ os::File OpenTarget(const std::string& targetPath, os::FileAccess access) {
     if (targetPath.empty()) {
         return {};
     }
-    os::File file = os::File::Open(targetPath, access);
+    const FolderAndName target = SplitTarget(targetPath);
+    os::File file = os::File::Open(target.Folder, target.Name, access);
     if (!file) {
-        const std::string existing = os::ExistingCaseOf(targetPath, kRelativeComponents);
-        if (existing != targetPath) {
-            file = os::File::Open(existing, access);
+        const std::string existing = os::ExistingCaseOf(target.Folder, target.Name);
+        if (existing != target.Name) {
+            file = os::File::Open(target.Folder, existing, access);
         }
     }
     return file;
+}
+
+// True when every table position holds the byte of one of the two data sets
+// there, a mix of the two included, as an interrupted switch leaves it. A
+// file of another version of the host, or one another add-on changed, holds
+// other bytes, which writing either table would destroy for good.
+bool HoldsOnlyKnownBytes(const os::File& file) {
+    for (int row = 0; row < PatchEntryCount; ++row) {
+        const std::optional<std::uint8_t> byte = file.ReadByte(DefaultData[row].Offset);
+        if (!byte || (*byte != ByteOf(DefaultData[row]) && *byte != ByteOf(NewData[row]))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool WriteRow(os::File& file, const PatchEntry& row) {
@@ -41,8 +78,8 @@ bool WriteBody(os::File& file, const PatchTable& table) {
 // power cut: every other row, synced to the device, and only then the probe
 // row, synced again. Until the probe byte is on the disk the file reads as it
 // did before, so the same switch can be made again; once it is, everything
-// else already is. The second sync makes the switch durable before the
-// dialog reports it.
+// else already is. The second sync makes the switch durable before the file
+// is let go (the close) and the dialog reports it.
 bool WriteInDurableOrder(os::File& file, const PatchTable& table) {
     return WriteBody(file, table) && file.Sync() && WriteRow(file, table[kProbeRow]) && file.Sync();
 }
@@ -87,6 +124,9 @@ WriteResult WriteTable(const std::string& targetPath, const PatchTable& table) {
     // writing past the end of a shorter file would lengthen it.
     if (file.Size() <= table.back().Offset) {
         return WriteResult::TooShort;
+    }
+    if (!HoldsOnlyKnownBytes(file)) {
+        return WriteResult::ForeignData;
     }
     const bool written = WriteInDurableOrder(file, table);
     const bool closed = file.Close();

@@ -32,14 +32,21 @@ bool ProbeInstalled(const std::string& targetPath);
 
 enum class WriteResult {
     Written,      // all 137 bytes written and the file closed cleanly
-    CouldNotOpen, // no path, missing, not a regular file, not writable, or in use: nothing written
+    CouldNotOpen, // no path, missing, not a regular file, not writable, out of reach, or in use:
+                  // nothing written
     TooShort,     // the file has no byte at the highest offset: nothing written
+    ForeignData,  // a table position holds a byte of neither data set, or cannot be read:
+                  // nothing written
     WriteFailed,  // a write, sync or close failed part way
 };
 
 // Writes the 137 bytes of table into the file in place, holding the file as
-// its only writer. The probe byte goes last, after everything else is synced
-// to the device, and is synced itself before the result: a failure, a kill or
-// a power cut never leaves the file looking switched, and an interrupted
-// switch still reads as the state it started from.
+// its only user from the open to the close (where the system lets it, others'
+// opens wait meanwhile). Nothing is written unless each of the 137 positions
+// holds the byte of one data set or the other: a mix of the two is switched
+// either way, a file of any other bytes never. The probe byte goes last,
+// after everything else is synced to the device, and is synced itself before
+// the file is let go: a failure, a kill or a power cut never leaves the file
+// looking switched, and an interrupted switch still reads as the state it
+// started from.
 WriteResult WriteTable(const std::string& targetPath, const PatchTable& table);

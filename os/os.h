@@ -26,10 +26,11 @@ std::string_view PathDelimiters();
 // The separator used to join folder names.
 char DirectorySeparator();
 
-// The name under which path exists, matching its last `trailing` components
-// without regard to ASCII case where the file system would not; path itself
-// when it exists or when nothing matches.
-std::string ExistingCaseOf(const std::string& path, int trailing);
+// The name under which `name` exists below `folder`, each of its components
+// matched without regard to ASCII case where the file system would not;
+// name itself when it exists or when nothing matches. A folder ends with its
+// delimiter, or is empty for the working directory.
+std::string ExistingCaseOf(const std::string& folder, const std::string& name);
 
 enum class FileAccess {
     Read,   // reading only
@@ -42,12 +43,18 @@ enum class FileAccess {
 // the system's folder.
 class File {
 public:
-    // Opens the regular file of a UTF-8 name. A path that is not a regular
-    // file is refused without blocking on it. For an update the file is this
-    // program's alone to write until it is closed: refused when another
-    // writer has it, and, where the system cannot enforce sharing, when any
-    // other process has it open. An empty File when refused or not opened.
-    static File Open(const std::string& path, FileAccess access);
+    // Opens the regular file `name` below `folder` (UTF-8; the folder as for
+    // ExistingCaseOf; the name may hold folders of its own). What is not a
+    // regular file is refused without being opened, and a read-only file
+    // (writable by nobody) is never opened for an update, not even with the
+    // administrator's rights. Run as root on Linux, the file must also lie
+    // within the folder, reached by no link that leads out of it. For an
+    // update the file is this program's alone to write until it is closed:
+    // refused when another program has it open for writing and, where the
+    // system has no sharing rules of its own (Linux), when another program
+    // has it open or mapped at all, whose opens and truncations then wait
+    // until it is closed. An empty File when refused or not opened.
+    static File Open(const std::string& folder, const std::string& name, FileAccess access);
 
     File();
     File(File&& other) noexcept;
@@ -72,7 +79,8 @@ public:
     // later write can reach the disk before it.
     bool Sync();
 
-    // Closes the file; false when the close failed. The File is empty after.
+    // Lets others at the file again and closes it; false when either failed.
+    // The File is empty after.
     bool Close();
 
 private:

@@ -152,3 +152,53 @@ TEST_F(TargetFileTest, RefusesAFileWithoutTheHighestOffset) {
         }
     }
 }
+
+// A file of either data set, or of a mix of the two as an interrupted switch
+// leaves it, is switched both ways; one with a byte of neither at any table
+// position (another version of the host's file, or one another add-on
+// changed) is written neither way, as no click could bring that byte back.
+TEST_F(TargetFileTest, SwitchesBothWaysOnlyAFileOfTheTwoDataSets) {
+    struct Case {
+        const char* what;
+        const PatchTable& table;
+        const PatchTable& other;
+        int rowsOfOther; // rows 1 to this one hold the other table's bytes
+        int foreignRow;  // -1: none
+        bool switched;
+    };
+    constexpr int kHalf = PatchEntryCount / 2;
+    constexpr int kNone = -1;
+    const Case cases[] = {
+        {"default data", DefaultData, NewData, 0, kNone, true},
+        {"new data", NewData, DefaultData, 0, kNone, true},
+        {"an install cut short: half the rows new", DefaultData, NewData, kHalf, kNone, true},
+        {"a restore cut short: half the rows default", NewData, DefaultData, kHalf, kNone, true},
+        {"default data with a foreign byte", DefaultData, NewData, 0, kHalf + 3, false},
+        {"new data with a foreign byte", NewData, DefaultData, 0, kHalf + 3, false},
+        {"a mix with a foreign last byte", DefaultData, NewData, kHalf, PatchEntryCount - 1, false},
+        {"a foreign probe byte", DefaultData, NewData, 0, 0, false},
+    };
+    // Every value in the tables is below this.
+    constexpr unsigned char kForeignByte = 57;
+    for (const Case& c : cases) {
+        for (const PatchTable* table : {&NewData, &DefaultData}) {
+            SCOPED_TRACE(std::string(c.what) + (table == &NewData ? ": install" : ": restore"));
+            Bytes before = MakeFile(c.table);
+            for (int row = 1; row <= c.rowsOfOther; ++row) {
+                before.at(static_cast<std::size_t>(c.other[row].Offset)) = ByteOf(c.other[row]);
+            }
+            if (c.foreignRow != kNone) {
+                before.at(static_cast<std::size_t>(c.table[c.foreignRow].Offset)) = kForeignByte;
+            }
+            WriteFileBytes(Terrain(), before);
+
+            const WriteResult result = WriteTable(TerrainPath(), *table);
+            Bytes expected = before;
+            if (c.switched) {
+                ApplyTable(expected, *table);
+            }
+            EXPECT_EQ(result, c.switched ? WriteResult::Written : WriteResult::ForeignData);
+            EXPECT_EQ(ReadFileBytes(Terrain()), expected);
+        }
+    }
+}

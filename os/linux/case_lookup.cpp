@@ -25,14 +25,11 @@ bool Exists(const std::string& path) {
     return stat(path.c_str(), &status) == 0;
 }
 
-std::string Join(const std::string& folder, const std::string& name) {
-    return folder.empty() ? name : folder.back() == '/' ? folder + name : folder + '/' + name;
-}
-
-// The entry of folder named `name`: the exact name if present, else the first
-// case-insensitive match in byte order, else nothing.
+// The entry of folder (ending in '/', or empty) named `name`: the exact name
+// if present, else the first case-insensitive match in byte order, else
+// nothing.
 std::string MatchInFolder(const std::string& folder, const std::string& name) {
-    if (Exists(Join(folder, name))) {
+    if (Exists(folder + name)) {
         return name;
     }
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(
@@ -52,31 +49,24 @@ std::string MatchInFolder(const std::string& folder, const std::string& name) {
 
 } // namespace
 
-std::string ExistingCaseOf(const std::string& path, int trailing) {
-    if (Exists(path)) {
-        return path;
+std::string ExistingCaseOf(const std::string& folder, const std::string& name) {
+    if (Exists(folder + name)) {
+        return name;
     }
-    // Split off the last `trailing` components and look each one up in turn.
-    std::string folder = path;
-    std::vector<std::string> tail;
-    for (int i = 0; i < trailing; ++i) {
-        const auto slash = folder.rfind('/');
-        const std::string name = folder.substr(slash == std::string::npos ? 0 : slash + 1);
-        if (name.empty()) {
-            break;
-        }
-        tail.push_back(name);
-        // The root keeps its slash; a relative name leaves nothing.
-        folder =
-            slash == std::string::npos ? std::string() : folder.substr(0, slash == 0 ? 1 : slash);
-    }
-    std::string resolved = folder;
-    for (auto name = tail.rbegin(); name != tail.rend(); ++name) {
-        const std::string match = MatchInFolder(resolved, *name);
+    // Each component in turn, in the folder the ones before it were found in.
+    std::string resolved;
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t slash = std::min(name.find('/', start), name.size());
+        const std::string match =
+            MatchInFolder(folder + resolved, name.substr(start, slash - start));
         if (match.empty()) {
-            return path;
+            return name;
         }
-        resolved = Join(resolved, match);
+        resolved += match;
+        if (slash < name.size()) {
+            resolved += '/';
+        }
+        start = slash + 1;
     }
     return resolved;
 }

@@ -2,66 +2,106 @@
 // a time with pread and pwrite at the byte's own offset, so that no seek is
 // ever a call of its own.
 //
-// - Only a regular file is ever read or written: the open does not block
-//   (a FIFO or a device at the path would otherwise hold the dialog for good),
-//   and whatever else it opened is closed again unread.
+// - The file is looked at before it is opened (look_up.h): only a regular
+//   file is ever opened, without waiting, and kept only if it is the very
+//   file looked at (device and inode), whatever the name leads to by then.
+//   An update of a file without any write permission is refused, even for
+//   root, as Windows leaves a read-only file alone.
 // - An update holds an advisory lock, taken without waiting, for as long as
 //   the file is open, so that of two copies of the program switching at once
-//   only one writes. It also leaves alone a file that any other process has
-//   open, as a host running under Windows' sharing rules would be refused.
+//   only one writes. It then takes the kernel's write lease (write_lease.h):
+//   granted only while no other process has the file open or mapped, and
+//   held until the close, so that others' opens wait for the switch to be
+//   whole. Where no lease is offered here, the program looks through /proc
+//   instead (open_elsewhere.h), and writes only where that shows nobody.
+// - An update's open does not wait for a lease held elsewhere (another copy
+//   switching, a file server's client caching the file): the file is in use,
+//   and refused. A read waits for it, a moment, and then reads what the
+//   switch left.
 // - A sync is fdatasync: the bytes written reach the device, and no later
 //   write can be put there before them.
 #include "os.h"
 
+#include "descriptor.h"
+#include "look_up.h"
 #include "open_elsewhere.h"
+#include "write_lease.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <string>
 #include <utility>
 
 namespace os {
 
-// Owns the descriptor: a File that goes without Close closes it quietly.
+// Owns the descriptor and the lease on it: members go in reverse order, so a
+// File that goes without Close lets the lease go before the descriptor closes.
 struct File::System {
-    System(int descriptor, std::int64_t size) : Descriptor(descriptor), Size(size) {}
-    System(const System&) = delete;
-    System& operator=(const System&) = delete;
-    ~System() {
-        if (Descriptor >= 0) {
-            close(Descriptor);
-        }
-    }
-    int Descriptor;
+    System(Descriptor opened, std::int64_t size) : Opened(std::move(opened)), Size(size) {}
+    Descriptor Opened;
     std::int64_t Size;
+    WriteLease Lease;
 };
 
 namespace {
 
-bool MayUpdate(int descriptor, const struct stat& status) {
-    return flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
-           !FindOpenElsewhere(status.st_dev, status.st_ino).Found;
+constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The lock against other copies, then the lease against every other process.
+bool HoldAlone(int descriptor, WriteLease& lease) {
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        return false;
+    }
+    switch (lease.Take(descriptor)) {
+    case LeaseAnswer::Held:
+        return true;
+    case LeaseAnswer::NotOffered:
+        return !OpenElsewhere(descriptor);
+    case LeaseAnswer::InUse:
+    case LeaseAnswer::Failed:
+        break;
+    }
+    return false;
 }
 
 } // namespace
 
-File File::Open(const std::string& path, FileAccess access) {
-    const int flags = access == FileAccess::Update ? O_RDWR : O_RDONLY;
-    const int descriptor = open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) {
+File File::Open(const std::string& folder, const std::string& name, FileAccess access) {
+    const bool update = access == FileAccess::Update;
+    const FileName file(folder, name);
+    Descriptor found = file.Open(O_PATH | O_CLOEXEC);
+    struct stat looked {};
+    if (!found || fstat(found.Get(), &looked) != 0 || !S_ISREG(looked.st_mode) ||
+        (update && (looked.st_mode & kAnyWrite) == 0)) {
         return {};
+    }
+    // The name once more, now to read or write it: without waiting, as by
+    // now it may lead to a FIFO, and kept only if it is the file looked at.
+    Descriptor opened = file.Open((update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    if (!opened && errno == EWOULDBLOCK && !update) {
+        // The file is leased elsewhere, and a read waits for it: through the
+        // look's own descriptor, which can only reach the file looked at.
+        const std::string itself = "/proc/self/fd/" + std::to_string(found.Get());
+        opened = Descriptor(open(itself.c_str(), O_RDONLY | O_CLOEXEC));
     }
     struct stat status {};
-    const bool usable = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-                        (access == FileAccess::Read || MayUpdate(descriptor, status));
-    if (!usable) {
-        close(descriptor);
+    if (!opened || fstat(opened.Get(), &status) != 0 || !SameFile(status, looked) ||
+        !found.Close()) {
         return {};
     }
-    // O_NONBLOCK does not change how a regular file is read or written.
-    return File(std::make_unique<System>(descriptor, status.st_size));
+    auto system = std::make_unique<System>(std::move(opened), status.st_size);
+    if (update && !HoldAlone(system->Opened.Get(), system->Lease)) {
+        return {};
+    }
+    return File(std::move(system));
 }
 
 File::File() = default;
@@ -75,26 +115,28 @@ std::int64_t File::Size() const { return system_->Size; }
 
 std::optional<std::uint8_t> File::ReadByte(std::int64_t offset) const {
     std::uint8_t byte = 0;
-    if (pread(system_->Descriptor, &byte, 1, offset) != 1) {
+    if (pread(system_->Opened.Get(), &byte, 1, offset) != 1) {
         return std::nullopt;
     }
     return byte;
 }
 
 bool File::WriteByte(std::int64_t offset, std::uint8_t value) {
-    return pwrite(system_->Descriptor, &value, 1, offset) == 1;
+    return pwrite(system_->Opened.Get(), &value, 1, offset) == 1;
 }
 
-bool File::Sync() { return fdatasync(system_->Descriptor) == 0; }
+bool File::Sync() { return fdatasync(system_->Opened.Get()) == 0; }
 
+// The lease goes first, so that another process's open waiting for it finds
+// the switch whole; the lock goes with the descriptor.
 bool File::Close() {
     if (system_ == nullptr) {
         return false;
     }
-    // The lock goes with the descriptor.
-    const bool closed = close(std::exchange(system_->Descriptor, -1)) == 0;
+    const bool released = system_->Lease.Release();
+    const bool closed = system_->Opened.Close();
     system_.reset();
-    return closed;
+    return released && closed;
 }
 
 } // namespace os

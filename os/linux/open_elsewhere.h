@@ -1,22 +1,36 @@
-// Whether a file is open in another process. Linux has no sharing modes: a
-// host application that holds its terrain file open cannot stop another
-// program from writing it, so the program looks for itself, among the open
-// descriptors of every process it may see, before it writes.
+// Whether a file is open or mapped in another process, told from /proc: the
+// look for where the kernel grants no write lease (write_lease.h). Every
+// thread's descriptor table and memory map is read (a thread may have a table
+// of its own, and outlive its process's first thread), and each descriptor
+// and map is compared by the mount's device and the inode number that /proc
+// itself shows (fdinfo, mountinfo, maps), never by a stat through the
+// descriptor's link: that would ask the file system the descriptor is on, and
+// one stalled network or FUSE mount anywhere would hold the look up.
+//
+// A look is only as good as what it may see. It tells nothing when the
+// program is in a PID namespace of its own (a sandbox), where the processes
+// outside are not listed, nor when the first process cannot be looked at, as
+// for any user but root, whose look other users' processes are closed to (or
+// hidden from, with /proc mounted hidepid=2). Any error but that of a process
+// or descriptor that has gone meanwhile tells nothing either (a thread that
+// has ended, its process not yet reaped, holds nothing), and then the file
+// counts as open elsewhere.
 #pragma once
 
 #include <sys/types.h>
 
+#include <optional>
+
 namespace os {
 
-struct OpenElsewhere {
-    bool Found = false;      // another process has the file open, or it cannot be told
-    int ProcessesLooked = 0; // processes whose descriptors were read
-};
+// True when the file that descriptor has open is open or mapped anywhere
+// else (in any process, this one included), or when that cannot be told:
+// looks among the descriptors and maps of every process, passing over only
+// that descriptor itself.
+bool OpenElsewhere(int descriptor);
 
-// Looks for the file of device and inode among the open descriptors of the
-// processes other than this one. Processes that end meanwhile, or whose
-// descriptors this user may not read, are passed over; when no process can
-// be listed at all, the file counts as open elsewhere.
-OpenElsewhere FindOpenElsewhere(dev_t device, ino_t inode);
+// Whether one process, in any of its threads, has that file open or mapped
+// (the descriptor itself passed over); nothing when it cannot be told.
+std::optional<bool> HeldBy(int descriptor, pid_t process);
 
 } // namespace os

@@ -4,6 +4,6 @@
 
 namespace os {
 
-std::string ExistingCaseOf(const std::string& path, int /*trailing*/) { return path; }
+std::string ExistingCaseOf(const std::string& /*folder*/, const std::string& name) { return name; }
 
 } // namespace os

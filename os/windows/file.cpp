@@ -2,8 +2,13 @@
 // byte at a time with ReadFile and WriteFile at the byte's own offset, so that
 // no seek is ever a call of its own.
 //
+// - The folder and the name below it are joined as they are, and opened by
+//   the absolute name in the \\?\ form, so that a host installed in a folder
+//   past MAX_PATH (260 characters) works on every Windows version, not only
+//   where long paths are turned on.
 // - Only a regular file on a disk is ever read or written; a device name is
-//   closed again unread.
+//   closed again unread. Windows itself refuses to open a read-only file for
+//   writing, even for an administrator.
 // - An update denies shared writing for as long as the file is open: of two
 //   copies of the program switching at once only one writes, and a host that
 //   has the file open for writing refuses the update itself. Readers stay
@@ -49,15 +54,15 @@ OVERLAPPED At(std::int64_t offset) {
 
 } // namespace
 
-File File::Open(const std::string& path, FileAccess access) {
-    const std::optional<std::wstring> widePath = WideFileName(path);
-    if (!widePath || widePath->empty()) {
+File File::Open(const std::string& folder, const std::string& name, FileAccess access) {
+    const std::optional<std::wstring> fullName = ExtendedFileName(folder + name);
+    if (!fullName) {
         return {};
     }
     const bool update = access == FileAccess::Update;
     const DWORD rights = update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     const DWORD sharing = update ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    const HANDLE handle = CreateFileW(widePath->c_str(), rights, sharing, nullptr, OPEN_EXISTING,
+    const HANDLE handle = CreateFileW(fullName->c_str(), rights, sharing, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         return {};

@@ -49,4 +49,37 @@ std::optional<std::string> Utf8FileName(std::wstring_view name) {
     return narrow;
 }
 
+std::optional<std::wstring> ExtendedFileName(std::string_view text) {
+    const std::optional<std::wstring> name = WideFileName(text);
+    if (!name || name->empty()) {
+        return std::nullopt;
+    }
+    const std::wstring_view extended = LR"(\\?\)";
+    if (name->starts_with(extended)) {
+        return name;
+    }
+    // GetFullPathNameW says how long a buffer the name needs, its NUL
+    // included, when the one it was given is too short.
+    std::wstring full(name->size() + MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFullPathNameW(name->c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) {
+            return std::nullopt;
+        }
+        if (length < full.size()) {
+            full.resize(length);
+            break;
+        }
+        full.resize(length);
+    }
+    if (full.starts_with(LR"(\\.\)") || full.starts_with(extended)) {
+        return full;
+    }
+    if (full.starts_with(LR"(\\)")) {
+        return std::wstring(LR"(\\?\UNC\)") + full.substr(2);
+    }
+    return std::wstring(extended) + full;
+}
+
 } // namespace os

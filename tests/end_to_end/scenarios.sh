@@ -34,6 +34,9 @@
 #                             the terrain file are traced
 #   switch_calls              the traced calls of the switch, in runs, as
 #                             "write 136 sync 1 ..."
+#   switching                 whether a switch has begun, seen from outside
+#   switch_over               whether no switch runs, as far as reading the
+#                             file would not keep the next one out
 #   open_other_window         another program's window, active
 #   come_back_from_other_window  closing it, back in the dialog
 
@@ -112,8 +115,6 @@ install_host() {
 }
 
 file_holds() { cmp -s "$terrain" "$work/$1.lcf"; }
-# A switch away from the default data has begun writing.
-switching() { ! file_holds default; }
 
 # expect DATA FOCUS: waits until the terrain file holds exactly DATA's file
 # and the dialog shows it.
@@ -324,6 +325,9 @@ scenario_switch_calls() {
 # they still look, Install greyed, and the window system queues it. What was
 # aimed at the old buttons must not act on the new ones: one click, one switch.
 expect_no_second_switch() {
+    # A reader of the file could keep a second switch out: the file is read
+    # once no switch runs, the queued input handled or dropped by then.
+    wait_for "the switch to end" switch_over
     expect new close
     # Anything still queued would be handled before the close box.
     close_box

@@ -4,7 +4,8 @@
 #
 # The Linux program as a user meets it, on the test display that CTest
 # starts: the scenarios every program goes through (tests/end_to_end/), and
-# four of its own, no_display, fifo, files_written and command_line.
+# five of its own, no_display, fifo, files_written, command_line and
+# lock_and_lease.
 # VERSION is the project's, which command_line expects; the queued scenarios
 # load the library SLOW_SYNC into the program, which makes its syncs slow.
 #
@@ -62,21 +63,40 @@ release_file() {
     wait "$holder" || true
 }
 
+# A switch has begun: the program has the terrain file open to write it.
+# Seen through /proc, without opening the file: another process's open
+# waits until the switch is whole.
+switching() {
+    local fd flags
+    for fd in "/proc/$program_pid/fd/"*; do
+        [[ $fd -ef $terrain ]] || continue
+        flags=$(awk '/^flags:/ { print $2 }' "${fd/\/fd\//\/fdinfo\/}" 2>/dev/null)
+        [[ -n $flags ]] && (((8#$flags & 3) != 0)) && return 0
+    done
+    return 1
+}
+switch_over() { ! switching; }
+
 trace_program() {
-    launcher=(strace -qq -e 'trace=openat,pwrite64,fdatasync,close' -o "$work/trace")
+    launcher=(strace -qq -y -e 'trace=openat,openat2,flock,fcntl,pread64,pwrite64,fdatasync,close'
+        -o "$work/trace")
 }
 
-# The calls on the descriptor of the update open, until it is closed.
-switch_calls() {
-    awk '
+# update_calls CALLS: the calls CALLS (a regular expression) on the
+# descriptor of the update open, until it is closed. With -y every
+# descriptor carries its file's name, also the one the open returns.
+update_calls() {
+    awk -v calls="$1" '
         /qtv7eur\.lcf/ && /O_RDWR/ { split($0, result, "= "); fd = result[2] + 0; on = 1; next }
-        on && $0 ~ "^(pwrite64|fdatasync|close)\\(" fd "[,)]" {
+        on && $0 ~ "^(" calls ")\\(" fd "<" {
             name = substr($0, 1, index($0, "(") - 1)
             name = name == "pwrite64" ? "write" : name == "fdatasync" ? "sync" : name
             if (name == last) { count++ } else { if (last != "") print last, count; last = name; count = 1 }
             if (name == "close") { print last, count; exit }
         }' "$work/trace" | paste -sd ' '
 }
+
+switch_calls() { update_calls 'pwrite64|fdatasync|close'; }
 
 open_other_window() {
     xmessage -name other_window "Another program" &
@@ -197,6 +217,19 @@ scenario_command_line() {
     # Any other argument is ignored: the dialog opens and switches as without.
     arguments=(--versions -h "$terrain")
     run_one_switch
+}
+
+scenario_lock_and_lease() {
+    # Around the writes and syncs of every platform's switch, Linux's own
+    # calls on the terrain file: the lock and the write lease first, the 137
+    # positions read, and the lease let go before the close.
+    install_host
+    trace_program
+    run_one_switch
+    local calls
+    calls=$(update_calls 'flock|fcntl|pread64|pwrite64|fdatasync|close')
+    [[ $calls == "flock 1 fcntl 1 pread64 137 write 136 sync 1 write 1 sync 1 fcntl 1 close 1" ]] ||
+        fail "the switch made: $calls"
 }
 
 if [[ $scenario != no_display ]]; then

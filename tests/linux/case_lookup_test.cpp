@@ -1,5 +1,6 @@
-// A host installation copied from a case-insensitive file system may spell
-// the terrain file's folder and name in any case.
+// Where names that differ only in case stand side by side, as they can on
+// Linux alone, the program takes the one a system that ignores case would:
+// the exact name first, then the first match in byte order.
 #include "target_file.h"
 
 #include "temp_folder.h"
@@ -21,16 +22,13 @@ struct OnDisk {
 struct Case {
     const char* what;
     std::vector<OnDisk> files;
-    const char* expectedTarget; // the file a write must reach; nullptr: none
+    const char* expectedTarget; // the file a write must reach
 };
 
 } // namespace
 
-TEST(CaseLookup, FindsTheTerrainFileWhateverItsCase) {
+TEST(CaseLookup, OfNamesDifferingOnlyInCaseTheExactOneThenTheFirstInByteOrderWins) {
     const Case cases[] = {
-        {"exact name", {{"terrains/qtv7eur.lcf", NewData}}, "terrains/qtv7eur.lcf"},
-        {"upper-case names", {{"TERRAINS/QTV7EUR.LCF", NewData}}, "TERRAINS/QTV7EUR.LCF"},
-        {"mixed case", {{"Terrains/Qtv7Eur.lcf", NewData}}, "Terrains/Qtv7Eur.lcf"},
         {"exact name wins",
          {{"terrains/QTV7EUR.LCF", DefaultData}, {"terrains/qtv7eur.lcf", NewData}},
          "terrains/qtv7eur.lcf"},
@@ -40,7 +38,6 @@ TEST(CaseLookup, FindsTheTerrainFileWhateverItsCase) {
         {"first in byte order",
          {{"terrainS/qtv7eur.lcf", DefaultData}, {"Terrains/qtv7eur.lcf", NewData}},
          "Terrains/qtv7eur.lcf"},
-        {"no match", {{"terrain/qtv7eur.lcf", NewData}, {"terrains/qtv7eur.lc", NewData}}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -49,11 +46,6 @@ TEST(CaseLookup, FindsTheTerrainFileWhateverItsCase) {
             MakeTerrainFile(folder.Path() / file.relativePath, file.table, kTerrainFileSize, 5);
         }
         const std::string target = Utf8(folder.Path() / "terrains" / "qtv7eur.lcf");
-        if (c.expectedTarget == nullptr) {
-            EXPECT_FALSE(ProbeInstalled(target));
-            EXPECT_EQ(WriteTable(target, DefaultData), WriteResult::CouldNotOpen);
-            continue;
-        }
         EXPECT_TRUE(ProbeInstalled(target));
         ASSERT_EQ(WriteTable(target, DefaultData), WriteResult::Written);
         EXPECT_FALSE(ProbeInstalled(target));

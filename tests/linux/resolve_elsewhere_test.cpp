@@ -1,9 +1,8 @@
-// The program finds its own folder however and from wherever it is started,
-// and where it cannot learn that folder exactly, it touches no file at all:
-// least of all the working directory's, which may belong to another
-// installation.
-#include "child_process.h"
-#include "non_ansi_name.h"
+// Where the program cannot learn its own folder exactly, it touches no file
+// at all: least of all the working directory's, which may belong to another
+// installation. (That it finds its folder from elsewhere is in the file
+// access suite.)
+#include "forked.h"
 #include "target_file.h"
 #include "temp_folder.h"
 #include "terrain_maker.h"
@@ -46,22 +45,6 @@ constexpr int kCannotHideProc = 77;
 
 } // namespace
 
-TEST(ResolveElsewhere, FindsTheProgramsOwnFolderFromAnotherWorkingDirectory) {
-    TempFolder folder;
-    const fs::path programDir = folder.Path() / ("Host install " + kNonAnsiName);
-    fs::create_directories(programDir);
-    const fs::path program = programDir / "print_target_path";
-    fs::copy_file(VANTREL_PRINT_TARGET_PATH, program);
-
-    const fs::path elsewhere = folder.Path() / "elsewhere";
-    fs::create_directories(elsewhere);
-    const ProgramOutput output = RunProgram(Utf8(program), Utf8(elsewhere));
-
-    ASSERT_EQ(output.exitCode, 0);
-    const std::string dir = Utf8(programDir) + "/";
-    EXPECT_EQ(output.standardOutput, dir + "\n" + dir + "terrains/qtv7eur.lcf\n");
-}
-
 TEST(ResolveElsewhere, WithoutProcTheProgramTouchesNoFile) {
     TempFolder folder;
     const fs::path program = folder.Path() / "host" / "switch_from_own_folder";
@@ -72,7 +55,7 @@ TEST(ResolveElsewhere, WithoutProcTheProgramTouchesNoFile) {
     const OtherInstallation other(elsewhere);
 
     // In a mount namespace of its own, with an empty file system over /proc.
-    const ProgramOutput output = RunProgram(Utf8(program), Utf8(elsewhere), [] {
+    const ProgramOutput output = RunProgram(program, elsewhere, [] {
         if (unshare(CLONE_NEWNS) != 0 ||
             mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
@@ -125,8 +108,7 @@ TEST(ResolveElsewhere, FromAFolderLongerThanPathMaxTheProgramTouchesNoFile) {
     const fs::path elsewhere = folder.Path() / "elsewhere";
     const OtherInstallation other(elsewhere);
 
-    const ProgramOutput output =
-        RunProgram(Utf8(shortName / "switch_from_own_folder"), Utf8(elsewhere));
+    const ProgramOutput output = RunProgram(shortName / "switch_from_own_folder", elsewhere);
 
     EXPECT_EQ(output.exitCode, 0);
     EXPECT_EQ(output.standardOutput, NoTargetOutput());

@@ -1,7 +1,7 @@
-// What stands at the terrain file's path is not always a file the program
-// may patch: something that is not a regular file is never read or written
-// and never holds the program up, and a file another process has open, as a
-// running host has, is left alone until it lets go.
+// A FIFO at the terrain file's path: the data waiting in it is no terrain
+// data, and the program must neither take it nor block on it, nor let a
+// writer waiting in its open through. (What else is no regular file, and a
+// file another process holds, are in the file access suite.)
 #include "target_file.h"
 
 #include "temp_folder.h"
@@ -9,61 +9,21 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
+#include <poll.h>
 #include <sys/stat.h>
-#include <sys/un.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <functional>
+#include <fstream>
+#include <string>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-struct Special {
-    const char* what;
-    std::function<void(const fs::path&)> make;
-};
-
-void MakeFifo(const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }
-
-void MakeSocket(const fs::path& path) {
-    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.native().size(), sizeof address.sun_path);
-    std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
-    ASSERT_EQ(bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    close(listening);
-}
-
-} // namespace
-
-// Each of these would block an open or a read, or give bytes that are no
-// terrain data. A test that hangs here has failed.
-TEST(SpecialFiles, WhatIsNotARegularFileCountsAsMissing) {
-    const Special specials[] = {
-        {"a FIFO", MakeFifo},
-        {"a character device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
-        {"a socket", MakeSocket},
-        {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
-    };
-    for (const Special& special : specials) {
-        SCOPED_TRACE(special.what);
-        TempFolder folder;
-        const fs::path path = folder.Path() / "qtv7eur.lcf";
-        special.make(path);
-        EXPECT_FALSE(ProbeInstalled(Utf8(path)));
-        EXPECT_EQ(WriteTable(Utf8(path), NewData), WriteResult::CouldNotOpen);
-    }
-}
 
 TEST(SpecialFiles, AFifoWithAWriterIsNeitherReadNorWritten) {
     TempFolder folder;
     const fs::path path = folder.Path() / "qtv7eur.lcf";
-    MakeFifo(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     // A writer that sends the probe's new value, should anything read it.
     const int writer = open(path.c_str(), O_RDWR | O_NONBLOCK);
     ASSERT_GE(writer, 0);
@@ -77,38 +37,52 @@ TEST(SpecialFiles, AFifoWithAWriterIsNeitherReadNorWritten) {
     close(writer);
 }
 
-TEST(SpecialFiles, AFileAnotherProcessHasOpenIsProbedButWrittenOnlyOnceItLetsGo) {
+// A writer waiting in its open of a FIFO is let through by any open for
+// reading, and is ended by SIGPIPE on its first write once that reader has
+// closed again. The program only looks at what stands at the path, without
+// opening it, so the writer keeps waiting through a probe and a click.
+TEST(SpecialFiles, AFifoWritersWaitLastsThroughAProbeAndAClick) {
     TempFolder folder;
     const fs::path path = folder.Path() / "qtv7eur.lcf";
-    const Bytes bytes = MakeTerrainFile(path, NewData, kTerrainFileSize, 3);
-
-    // A host that holds the file open for reading, as it would while it runs.
-    int holding[2];
-    int release[2];
-    ASSERT_EQ(pipe(holding), 0);
-    ASSERT_EQ(pipe(release), 0);
-    const pid_t host = fork();
-    if (host == 0) {
-        const int file = open(path.c_str(), O_RDONLY);
-        char byte = 1;
-        const bool told = write(holding[1], &byte, 1) == 1;
-        const bool released = read(release[0], &byte, 1) == 1;
-        _exit(file >= 0 && told && released ? 0 : 1);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    int through[2];
+    ASSERT_EQ(pipe(through), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+        close(through[0]);
+        const int fifo = open(path.c_str(), O_WRONLY);
+        const char byte = 1;
+        const bool told = write(through[1], &byte, 1) == 1;
+        _exit(fifo >= 0 && told && write(fifo, &byte, 1) == 1 ? 0 : 1);
     }
-    char byte = 0;
-    ASSERT_EQ(read(holding[0], &byte, 1), 1);
+    close(through[1]);
+    // It waits once it is in its open: /proc shows the system call it is in.
+    const std::string inOpen = std::to_string(SYS_openat) + " ";
+    const auto waitsInOpen = [&] {
+        std::ifstream call("/proc/" + std::to_string(writer) + "/syscall");
+        std::string text;
+        std::getline(call, text);
+        return text.starts_with(inOpen);
+    };
+    for (int wait = 0; wait < 500 && !waitsInOpen(); ++wait) {
+        usleep(10000);
+    }
+    ASSERT_TRUE(waitsInOpen());
 
-    EXPECT_TRUE(ProbeInstalled(Utf8(path)));
-    EXPECT_EQ(WriteTable(Utf8(path), DefaultData), WriteResult::CouldNotOpen);
-    EXPECT_EQ(ReadFileBytes(path), bytes);
-
-    ASSERT_EQ(write(release[1], &byte, 1), 1);
-    int status = 0;
-    waitpid(host, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(WriteTable(Utf8(path), DefaultData), WriteResult::Written);
     EXPECT_FALSE(ProbeInstalled(Utf8(path)));
-    for (int end : {holding[0], holding[1], release[0], release[1]}) {
-        close(end);
-    }
+    EXPECT_EQ(WriteTable(Utf8(path), NewData), WriteResult::CouldNotOpen);
+    pollfd letThrough{through[0], POLLIN, 0};
+    EXPECT_EQ(poll(&letThrough, 1, 200), 0) << "the writer's open was let through";
+    EXPECT_TRUE(waitsInOpen());
+
+    // A reader of its own lets it through, and its byte arrives.
+    const int reader = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    char byte = 0;
+    EXPECT_EQ(read(reader, &byte, 1), 1);
+    close(reader);
+    close(through[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }

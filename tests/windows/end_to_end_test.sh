@@ -97,6 +97,12 @@ release_helper() {
 hold_file() { start_helper "$hold_file" holding 'terrains\qtv7eur.lcf'; }
 release_file() { release_helper; }
 
+# A switch away from the default data has begun writing: a reader gets in
+# while the file is updated, as a running host shares its file for reading.
+switching() { ! file_holds default; }
+# A reader on this side of Wine keeps no switch of the program's out.
+switch_over() { true; }
+
 trace_program() {
     # The relay trace covers only the calls that show the switch.
     wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ /f \

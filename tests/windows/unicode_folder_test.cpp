@@ -54,10 +54,11 @@ TEST(UnicodeFolder, BytesAreReadAndWrittenAsTheyAre) {
     // A text mode would read CR LF as LF and 0x1A as the end of the file, and
     // would write an LF as CR LF.
     TempFolder folder;
-    const fs::path file = folder.Path() / PathFromUtf8(kNonAnsiName + ".bin");
+    const std::string name = kNonAnsiName + ".bin";
+    const fs::path file = folder.Path() / PathFromUtf8(name);
     WriteFileBytes(file, {0x0D, 0x0A, 0x1A, 0x41});
 
-    const os::File reading = os::File::Open(Utf8(file), os::FileAccess::Read);
+    const os::File reading = os::File::Open(Utf8(folder.Path()) + "\\", name, os::FileAccess::Read);
     ASSERT_TRUE(reading);
     EXPECT_EQ(reading.Size(), 4);
     Bytes read;
@@ -66,7 +67,7 @@ TEST(UnicodeFolder, BytesAreReadAndWrittenAsTheyAre) {
     }
     EXPECT_EQ(read, (Bytes{0x0D, 0x0A, 0x1A, 0x41}));
 
-    os::File updating = os::File::Open(Utf8(file), os::FileAccess::Update);
+    os::File updating = os::File::Open(Utf8(folder.Path()) + "\\", name, os::FileAccess::Update);
     ASSERT_TRUE(updating);
     EXPECT_TRUE(updating.WriteByte(3, 0x0A));
     EXPECT_TRUE(updating.Close());
@@ -94,7 +95,7 @@ TEST(UnicodeFolder, InvalidUtf8OpensNothing) {
         MakeTerrainFile(decoy, NewData, kTerrainFileSize, 13);
         const std::string broken = Utf8(folder.Path()) + "\\" + name;
 
-        EXPECT_FALSE(os::File::Open(broken, os::FileAccess::Read));
+        EXPECT_FALSE(os::File::Open(Utf8(folder.Path()) + "\\", name, os::FileAccess::Read));
         EXPECT_FALSE(ProbeInstalled(broken));
         EXPECT_EQ(WriteTable(broken, DefaultData), WriteResult::CouldNotOpen);
         EXPECT_TRUE(HoldsTable(ReadFileBytes(decoy), NewData));
@@ -105,7 +106,7 @@ TEST(UnicodeFolder, AnEmbeddedNulOpensNothing) {
     TempFolder folder;
     WriteFileBytes(folder.Path() / "terrain", {1});
     const std::string cut = Utf8(folder.Path() / "terrain") + std::string(1, '\0') + ".lcf";
-    EXPECT_FALSE(os::File::Open(cut, os::FileAccess::Read));
+    EXPECT_FALSE(os::File::Open("", cut, os::FileAccess::Read));
 }
 
 // The program's own name comes from Windows in UTF-16. What UTF-8 cannot

@@ -1,0 +1,67 @@
+#include "look_up.h"
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace os {
+
+namespace {
+
+// The name's components opened one by one, none of them a link: where the
+// kernel cannot keep to the folder itself. A look at a last component that
+// is a link finds the link itself, which is no regular file.
+Descriptor WalkWithoutLinks(int folder, const std::string& name, int flags) {
+    Descriptor reached;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = name.find('/', start);
+        const bool last = slash == std::string::npos;
+        const std::string component = name.substr(start, last ? std::string::npos : slash - start);
+        if (component.empty() || component == "." || component == "..") {
+            errno = ENOENT;
+            return {};
+        }
+        const int at = reached ? reached.Get() : folder;
+        const int componentFlags = last ? flags : O_PATH | O_DIRECTORY | O_CLOEXEC;
+        Descriptor next(openat(at, component.c_str(), componentFlags | O_NOFOLLOW));
+        if (!next || last) {
+            return next;
+        }
+        reached = std::move(next);
+        start = slash + 1;
+    }
+}
+
+} // namespace
+
+FileName::FileName(const std::string& folder, const std::string& name)
+    : folder_(folder), name_(name), withinFolder_(geteuid() == 0) {
+    if (withinFolder_) {
+        directory_ = Descriptor(
+            open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+}
+
+Descriptor FileName::Open(int flags) const {
+    if (!withinFolder_) {
+        return Descriptor(open((folder_ + name_).c_str(), flags));
+    }
+    if (!directory_) {
+        return {};
+    }
+    open_how how{};
+    how.flags = static_cast<unsigned int>(flags);
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    Descriptor opened(
+        static_cast<int>(syscall(SYS_openat2, directory_.Get(), name_.c_str(), &how, sizeof how)));
+    if (!opened && errno == ENOSYS) {
+        opened = WalkWithoutLinks(directory_.Get(), name_, flags);
+    }
+    return opened;
+}
+
+} // namespace os

@@ -1,0 +1,266 @@
+// Who may hold the terrain file while a click switches it, and what the click
+// does: it writes only when no other process has the file open or mapped,
+// however that process holds it, whoever it runs as, and wherever the program
+// itself runs. Where the kernel offers the program no lease (it is not the
+// file's owner and lacks CAP_LEASE), the look through /proc decides, and
+// refuses where it cannot see enough to tell.
+//
+// Run as root, every row runs; run as another user, the rows that need a
+// second user are passed over, and the test says which, as it does for the
+// one row that needs root to see every process, where a sandbox keeps one
+// from it.
+#include "target_file.h"
+
+#include "file_holder.h"
+#include "temp_folder.h"
+#include "terrain_maker.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Program {
+    Plain,
+    InPidNamespace,     // a PID namespace and /proc of its own, as in a sandbox
+    ShortOfDescriptors, // no more than a few descriptors left to open
+    WithoutLease,       // root without CAP_LEASE, the file another user's
+    WithoutLeaseInPidNamespace,
+    WithoutLeaseShortOfDescriptors,
+    UserNotOwner, // nobody, the file root's but writable by all
+};
+
+bool NeedsRoot(Holder holder, Program program) {
+    return holder == Holder::OtherUsersReader || program == Program::WithoutLease ||
+           program == Program::WithoutLeaseInPidNamespace ||
+           program == Program::WithoutLeaseShortOfDescriptors || program == Program::UserNotOwner;
+}
+
+// An exit code the rows' results cannot be: the program could not be put
+// where the row says.
+constexpr int kCannotSetUp = 200;
+
+bool DropLeaseRight() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (syscall(SYS_capget, &header, data) != 0) {
+        return false;
+    }
+    const unsigned int bit = 1U << (CAP_LEASE % 32);
+    data[CAP_LEASE / 32].effective &= ~bit;
+    data[CAP_LEASE / 32].permitted &= ~bit;
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+    std::ofstream file(path);
+    file << text;
+    return static_cast<bool>(file.flush());
+}
+
+// A PID namespace and a mount namespace of the process's own, with its own
+// /proc: as root, or as a user through a user namespace mapping it to root.
+// The switch runs in the namespace's first process.
+int InPidNamespace(const std::function<int()>& body) {
+    const uid_t user = geteuid();
+    const gid_t group = getegid();
+    const int flags = CLONE_NEWPID | CLONE_NEWNS | (user == 0 ? 0 : CLONE_NEWUSER);
+    if (unshare(flags) != 0) {
+        return kCannotSetUp;
+    }
+    if (user != 0 && (!WriteText("/proc/self/setgroups", "deny") ||
+                      !WriteText("/proc/self/uid_map", "0 " + std::to_string(user) + " 1") ||
+                      !WriteText("/proc/self/gid_map", "0 " + std::to_string(group) + " 1"))) {
+        return kCannotSetUp;
+    }
+    return InChild([&] {
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("proc", "/proc", "proc", 0, nullptr) != 0) {
+            return kCannotSetUp;
+        }
+        return body();
+    });
+}
+
+// Leaves only `left` descriptors to open, and runs body.
+int ShortOfDescriptors(int left, const std::function<int()>& body) {
+    const rlimit limit{64, 64};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return kCannotSetUp;
+    }
+    std::vector<int> taken;
+    for (int descriptor; (descriptor = dup(STDIN_FILENO)) >= 0;) {
+        taken.push_back(descriptor);
+    }
+    for (int i = 0; i < left && !taken.empty(); ++i) {
+        close(taken.back());
+        taken.pop_back();
+    }
+    return body();
+}
+
+// Every number of descriptors left, from none to a handful: each must refuse
+// alike, else the first that does not is the result.
+int EachShortOfDescriptors(const std::function<int()>& body, int expected) {
+    for (int left = 0; left <= 6; ++left) {
+        const int outcome = InChild([&] { return ShortOfDescriptors(left, body); });
+        if (outcome != expected) {
+            return outcome;
+        }
+    }
+    return expected;
+}
+
+// Whether root may read every process's descriptors and maps, as the look
+// through /proc must to tell that nobody holds the file: true on most
+// machines, false where a sandbox keeps a process even from root.
+bool MaySeeEveryProcess() {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream maps(entry.path() / "maps");
+        char byte = 0;
+        const bool mapsRead = maps.read(&byte, 1) || maps.eof();
+        std::error_code error;
+        static_cast<void>(fs::read_symlink(entry.path() / "exe", error));
+        const bool processGone = !fs::exists(entry.path());
+        if (!processGone && (!mapsRead || error == std::errc::permission_denied)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int RunProgram(Program program, const std::string& path) {
+    const auto write = [&] { return static_cast<int>(WriteTable(path, NewData)); };
+    const auto withoutLease = [&](const std::function<int()>& body) {
+        return InChild([&] { return DropLeaseRight() ? body() : kCannotSetUp; });
+    };
+    const int refused = static_cast<int>(WriteResult::CouldNotOpen);
+    switch (program) {
+    case Program::Plain:
+        return InChild(write);
+    case Program::InPidNamespace:
+        return InChild([&] { return InPidNamespace(write); });
+    case Program::ShortOfDescriptors:
+        return EachShortOfDescriptors(write, refused);
+    case Program::WithoutLease:
+        return withoutLease(write);
+    case Program::WithoutLeaseInPidNamespace:
+        return withoutLease([&] { return InPidNamespace(write); });
+    case Program::WithoutLeaseShortOfDescriptors:
+        return withoutLease([&] { return EachShortOfDescriptors(write, refused); });
+    case Program::UserNotOwner:
+        return InChild(
+            [&] { return setgid(kNobody) == 0 && setuid(kNobody) == 0 ? write() : kCannotSetUp; });
+    }
+    return kCannotSetUp;
+}
+
+} // namespace
+
+TEST(Holders, AClickWritesOnlyWhenNoOtherProcessHasTheFileOpenOrMapped) {
+    struct Case {
+        const char* what;
+        Holder holder;
+        Program program;
+        WriteResult result;
+    };
+    const WriteResult written = WriteResult::Written;
+    const WriteResult refused = WriteResult::CouldNotOpen;
+    const Case cases[] = {
+        {"nobody", Holder::Nobody, Program::Plain, written},
+        {"a reader", Holder::Reader, Program::Plain, refused},
+        {"a writer", Holder::Writer, Program::Plain, refused},
+        {"a map only", Holder::MapOnly, Program::Plain, refused},
+        {"a thread with its own descriptor table", Holder::ThreadWithOwnTable, Program::Plain,
+         refused},
+        {"a thread after its first thread exited", Holder::ThreadAfterMainExits, Program::Plain,
+         refused},
+        {"nobody, the program in a PID namespace", Holder::Nobody, Program::InPidNamespace,
+         written},
+        {"a reader outside the program's PID namespace", Holder::Reader, Program::InPidNamespace,
+         refused},
+        {"a reader, the program short of descriptors", Holder::Reader, Program::ShortOfDescriptors,
+         refused},
+        {"another user's reader", Holder::OtherUsersReader, Program::Plain, refused},
+        // The look through /proc, where there is no lease.
+        {"no lease: nobody", Holder::Nobody, Program::WithoutLease, written},
+        {"no lease: a reader", Holder::Reader, Program::WithoutLease, refused},
+        {"no lease: a map only", Holder::MapOnly, Program::WithoutLease, refused},
+        {"no lease: a thread with its own descriptor table", Holder::ThreadWithOwnTable,
+         Program::WithoutLease, refused},
+        {"no lease: a thread after its first thread exited", Holder::ThreadAfterMainExits,
+         Program::WithoutLease, refused},
+        {"no lease: another user's reader", Holder::OtherUsersReader, Program::WithoutLease,
+         refused},
+        {"no lease: nobody, but processes it cannot see", Holder::Nobody,
+         Program::WithoutLeaseInPidNamespace, refused},
+        {"no lease: nobody, but short of descriptors to look", Holder::Nobody,
+         Program::WithoutLeaseShortOfDescriptors, refused},
+        {"no lease: nobody, but other users' processes closed to it", Holder::Nobody,
+         Program::UserNotOwner, refused},
+    };
+    std::string passedOver;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto passOver = [&](const std::string& why) {
+            passedOver += std::string(passedOver.empty() ? "" : "; ") + c.what + " (" + why + ")";
+        };
+        if (NeedsRoot(c.holder, c.program) && geteuid() != 0) {
+            passOver("needs root");
+            continue;
+        }
+        if (c.program == Program::WithoutLease && c.result == WriteResult::Written &&
+            !MaySeeEveryProcess()) {
+            passOver("a process here is closed even to root");
+            continue;
+        }
+        TempFolder folder;
+        fs::permissions(folder.Path(), fs::perms(0755));
+        const fs::path file = folder.Path() / "qtv7eur.lcf";
+        const Bytes original = MakeTerrainFile(file, DefaultData, kTerrainFileSize, 23);
+        // Where root is to be no owner of the file, or nobody a writer of root's.
+        if (c.program == Program::WithoutLease ||
+            c.program == Program::WithoutLeaseInPidNamespace ||
+            c.program == Program::WithoutLeaseShortOfDescriptors) {
+            ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
+        }
+        if (c.program == Program::UserNotOwner) {
+            fs::permissions(file, fs::perms(0666));
+        }
+        const Hold hold(c.holder, file);
+        ASSERT_TRUE(hold.Held());
+
+        const int outcome = RunProgram(c.program, Utf8(file));
+        if (outcome == kCannotSetUp) {
+            passOver("not allowed here");
+            continue;
+        }
+        EXPECT_EQ(outcome, static_cast<int>(c.result));
+        Bytes expected = original;
+        if (c.result == WriteResult::Written) {
+            ApplyTable(expected, NewData);
+        }
+        EXPECT_EQ(ReadFileBytes(file), expected);
+    }
+    if (!passedOver.empty()) {
+        std::cout << "Rows passed over: " << passedOver << "\n";
+    }
+}

@@ -1,0 +1,111 @@
+// The file access suite on Windows, where the system itself decides by each
+// open's sharing mode: another program's hold is a handle with its own
+// (Windows judges every handle alike, so one of this process serves);
+// read-only is the file's read-only attribute; a second writer is any open
+// for writing; and a folder and the device NUL are what is no regular file.
+#include "file_access_system.h"
+
+#include "terrain_maker.h"
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+HANDLE OpenWith(const fs::path& file, DWORD access, DWORD sharing) {
+    return CreateFileW(file.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+class HeldHandle : public HeldFile {
+public:
+    explicit HeldHandle(HANDLE handle) : handle_(handle) {}
+    ~HeldHandle() override { Release(); }
+    bool Release() override {
+        return handle_ != INVALID_HANDLE_VALUE &&
+               CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) != 0;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+std::function<std::unique_ptr<HeldFile>(const fs::path&)> OpenedWith(DWORD access, DWORD sharing) {
+    return [access, sharing](const fs::path& file) -> std::unique_ptr<HeldFile> {
+        const HANDLE handle = OpenWith(file, access, sharing);
+        if (handle == INVALID_HANDLE_VALUE) {
+            return nullptr;
+        }
+        return std::make_unique<HeldHandle>(handle);
+    };
+}
+
+} // namespace
+
+std::vector<WayToHold> WaysToHold() {
+    return {
+        {"without sharing: not even probed", false, OpenedWith(GENERIC_READ | GENERIC_WRITE, 0)},
+        {"shared only for reading: probed", true, OpenedWith(GENERIC_READ, FILE_SHARE_READ)},
+        {"by another writer that shares everything: probed", true,
+         OpenedWith(GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)},
+    };
+}
+
+ReadOnlyRun RunWhileReadOnly(const fs::path& file, const std::function<int()>& body) {
+    ReadOnlyRun run;
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
+    const HANDLE writable = OpenWith(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    if (writable != INVALID_HANDLE_VALUE) {
+        CloseHandle(writable);
+        run.cannot = "this system writes read-only files (Wine does when run by root)";
+    } else {
+        run.result = body();
+    }
+    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    return run;
+}
+
+// An update shares the file for reading, as a running host does.
+const bool kReadersGetInDuringAnUpdate = true;
+
+bool AnotherWriterGetsIn(const fs::path& file) {
+    const HANDLE writer = OpenWith(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    if (writer == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(writer);
+    return true;
+}
+
+bool MakeSparseFile(const fs::path& file, std::int64_t size) {
+    const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    DWORD returned = 0;
+    DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    LARGE_INTEGER end{};
+    end.QuadPart = size;
+    const bool sized = SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
+    return CloseHandle(handle) != 0 && sized;
+}
+
+std::vector<NotARegularFile> NotRegularFiles() {
+    // NUL reads as empty and swallows every write; a program that took it
+    // for a file would show the default data and report a switch.
+    return {
+        {"a folder",
+         [](const fs::path& at) {
+             fs::create_directory(at);
+             return Utf8(at);
+         }},
+        {"the device NUL", [](const fs::path&) { return std::string("NUL"); }},
+        {"the device \\\\.\\NUL", [](const fs::path&) { return std::string("\\\\.\\NUL"); }},
+    };
+}
