@@ -2,14 +2,14 @@
 // a time with pread and pwrite at the byte's own offset, so that no seek is
 // ever a call of its own.
 //
-// - The file is looked at before it is opened (look_up.h): only a regular
+// - The file is looked at before it is opened (file_open_beneath.h): only a regular
 //   file is ever opened, without waiting, and kept only if it is the very
 //   file looked at (device and inode), whatever the name leads to by then.
 //   An update of a file without any write permission is refused, even for
 //   root, as Windows leaves a read-only file alone.
 // - An update holds an advisory lock, taken without waiting, for as long as
 //   the file is open, so that of two copies of the program switching at once
-//   only one writes. It then takes the kernel's write lease (write_lease.h):
+//   only one writes. It then takes the kernel's write lease (file_lease.h):
 //   granted only while no other process has the file open or mapped, and
 //   held until the close, so that others' opens wait for the switch to be
 //   whole. Where no lease is offered here, the program looks through /proc
@@ -22,10 +22,10 @@
 //   write can be put there before them.
 #include "os.h"
 
-#include "descriptor.h"
-#include "look_up.h"
+#include "file_descriptor.h"
+#include "file_open_beneath.h"
 #include "open_elsewhere.h"
-#include "write_lease.h"
+#include "file_lease.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -76,7 +76,7 @@ bool HoldAlone(int descriptor, WriteLease& lease) {
 
 File File::Open(const std::string& folder, const std::string& name, FileAccess access) {
     const bool update = access == FileAccess::Update;
-    const FileName file(folder, name);
+    const FileBeneath file(folder, name);
     Descriptor found = file.Open(O_PATH | O_CLOEXEC);
     struct stat looked {};
     if (!found || fstat(found.Get(), &looked) != 0 || !S_ISREG(looked.st_mode) ||

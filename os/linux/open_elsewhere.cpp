@@ -1,6 +1,6 @@
 #include "open_elsewhere.h"
 
-#include "descriptor.h"
+#include "file_descriptor.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // Whether a file is open or mapped in another process, told from /proc: the
-// look for where the kernel grants no write lease (write_lease.h). Every
+// look for where the kernel grants no write lease (file_lease.h). Every
 // thread's descriptor table and memory map is read (a thread may have a table
 // of its own, and outlive its process's first thread), and each descriptor
 // and map is compared by the mount's device and the inode number that /proc

@@ -1,4 +1,4 @@
-#include "write_lease.h"
+#include "file_lease.h"
 
 #include <fcntl.h>
 

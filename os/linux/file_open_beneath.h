@@ -13,17 +13,17 @@
 // copied up).
 #pragma once
 
-#include "descriptor.h"
+#include "file_descriptor.h"
 
 #include <string>
 
 namespace os {
 
-class FileName {
+class FileBeneath {
 public:
     // The name below folder (ending in '/', or empty for the working
     // directory).
-    FileName(const std::string& folder, const std::string& name);
+    FileBeneath(const std::string& folder, const std::string& name);
 
     // What the name leads to by now, opened with flags (O_PATH for a look);
     // empty, with errno set, when there is nothing this program may reach.
