@@ -15,6 +15,7 @@ enum class Holder {
     ThreadWithOwnTable,   // a thread's own descriptor table (unshare CLONE_FILES)
     ThreadAfterMainExits, // a thread that outlives the process's first thread
     OtherUsersReader,     // a reader running as nobody: needs root
+    InFlight,             // sent over a unix socket, unreceived, its descriptor closed
 };
 
 inline constexpr uid_t kNobody = 65534;
