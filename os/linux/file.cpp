@@ -8,14 +8,17 @@
 //   then. An update of a file without any write permission is refused, even
 //   for root, as Windows leaves a read-only file alone.
 // - An update is made only where the kernel's write lease vouches that no
-//   other process has the file, and nowhere else. It holds an advisory lock,
-//   taken without waiting, for as long as the file is open, so that of two
-//   copies of the program switching at once only one writes, and takes the
-//   lease (file_lease.h): granted only while no other process has the file
-//   open or mapped, and held until the close. Where the kernel grants no
-//   lease, for whatever reason (the file is in use; this user is not the
-//   file's owner and lacks CAP_LEASE; the file system has no leases), the
-//   file counts as held, and nothing is written.
+//   other process has the file, and nowhere else. It first checks the file
+//   system, of the file looked at, before anything opens it for writing (an
+//   overlay would copy the file up), and again of the file opened
+//   (file_system_check.h): only where the lease sees every local holder. It
+//   then holds an advisory lock, taken without waiting, for as long as the
+//   file is open, so that of two copies of the program switching at once
+//   only one writes, and takes the lease (file_lease.h): granted only while
+//   no other process has the file open or mapped, and held until the close.
+//   Where the kernel grants no lease, for whatever reason (the file is in
+//   use; this user is not the file's owner and lacks CAP_LEASE; the file
+//   system has no leases), the file counts as held, and nothing is written.
 // - While the lease is held, others' opens wait for the switch to be whole,
 //   with two exceptions that no lease can close: an opener waits at most
 //   the kernel's lease-break time (45 s by default), and gets in mid-switch
@@ -33,6 +36,7 @@
 #include "file_descriptor.h"
 #include "file_lease.h"
 #include "file_open_beneath.h"
+#include "file_system_check.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -62,9 +66,11 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The lock against other copies, then the lease against every other process.
+// A file system where the lease sees every holder, the lock against other
+// copies, then the lease against every other process.
 bool HoldAlone(int descriptor, WriteLease& lease) {
-    return flock(descriptor, LOCK_EX | LOCK_NB) == 0 && lease.Take(descriptor);
+    return LeaseSeesEveryHolder(descriptor) && flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+           lease.Take(descriptor);
 }
 
 } // namespace
@@ -75,7 +81,7 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
     Descriptor found = file.Open(O_PATH | O_CLOEXEC);
     struct stat looked {};
     if (!found || fstat(found.Get(), &looked) != 0 || !S_ISREG(looked.st_mode) ||
-        (update && (looked.st_mode & kAnyWrite) == 0)) {
+        (update && ((looked.st_mode & kAnyWrite) == 0 || !LeaseSeesEveryHolder(found.Get())))) {
         return {};
     }
     // The name once more, now to read or write it: without waiting, as by

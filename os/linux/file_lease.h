@@ -2,7 +2,9 @@
 // and to keep, that no other process has the file. The kernel grants it only
 // while no other open file of the inode exists, counting descriptors and
 // memory maps of every process, of any user and in any namespace; it costs
-// the same at any load.
+// the same at any load. It counts only what reaches that inode, so it is
+// asked for only on a file system where every local holder does
+// (file_system_check.h).
 //
 // While it is held, another process's open or truncate of the file waits
 // until it is let go, so a host started meanwhile sees one data set, with two
