@@ -1,14 +1,17 @@
 #include "file_system_check.h"
 
+#include "file_descriptor.h"
+
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 namespace os {
 
@@ -26,46 +29,64 @@ constexpr std::array<std::uint32_t, 9> kAllowedMagic{
     EXFAT_SUPER_MAGIC, kNtfs3Magic,     TMPFS_MAGIC,       kZfsMagic,
 };
 
-// The value of the line "key:\t..." of the descriptor's fdinfo; empty when
-// there is none.
-std::string FdinfoValue(int descriptor, const std::string& key) {
-    std::ifstream info("/proc/self/fdinfo/" + std::to_string(descriptor));
-    for (std::string line; std::getline(info, line);) {
-        if (line.starts_with(key + ":")) {
-            std::istringstream value(line.substr(key.size() + 1));
-            std::string word;
-            value >> word;
-            return word;
+// The whole text of a file of /proc; empty when it cannot be read.
+std::string ReadProcFile(const std::string& path) {
+    const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string text;
+    char chunk[4096];
+    for (ssize_t got = 0; file && (got = read(file.Get(), chunk, sizeof chunk)) != 0;) {
+        if (got < 0) {
+            return {};
         }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+// The first line of text that starts with `start`, without its line end;
+// empty when there is none.
+std::string_view LineStartingWith(std::string_view text, std::string_view start) {
+    for (std::size_t line = 0; line < text.size();) {
+        const std::size_t end = std::min(text.find('\n', line), text.size());
+        if (text.substr(line, end - line).starts_with(start)) {
+            return text.substr(line, end - line);
+        }
+        line = end + 1;
     }
     return {};
 }
 
-// The file system type of the mount whose ID is mountId, from this process's
-// mountinfo: the field after the separator "-". Empty when not found.
-std::string MountType(const std::string& mountId) {
-    std::ifstream mounts("/proc/self/mountinfo");
-    for (std::string line; std::getline(mounts, line);) {
-        std::istringstream fields(line);
-        std::string id;
-        fields >> id;
-        if (id != mountId) {
-            continue;
-        }
-        for (std::string field; fields >> field;) {
-            if (field == "-") {
-                std::string type;
-                fields >> type;
-                return type;
-            }
-        }
+// The word of line that follows `after` (a key, or a separator), up to the
+// next blank; empty when after is not in line.
+std::string FieldAfter(std::string_view line, std::string_view after) {
+    const std::size_t found = line.find(after);
+    if (found == std::string_view::npos) {
         return {};
     }
-    return {};
+    const std::size_t start = line.find_first_not_of(" \t", found + after.size());
+    if (start == std::string_view::npos) {
+        return {};
+    }
+    return std::string(line.substr(start, line.find_first_of(" \t", start) - start));
+}
+
+// The ID of the mount the descriptor is on, from its fdinfo's line
+// "mnt_id:\tN"; empty when there is none.
+std::string MountId(int descriptor) {
+    const std::string info = ReadProcFile("/proc/self/fdinfo/" + std::to_string(descriptor));
+    return FieldAfter(LineStartingWith(info, "mnt_id:"), "mnt_id:");
+}
+
+// The file system type of the mount with that ID, from this process's
+// mountinfo: on the line that starts with the ID, the field after the
+// separator " - " (a mount point's own blanks are written \040).
+std::string MountType(const std::string& mountId) {
+    const std::string mounts = ReadProcFile("/proc/self/mountinfo");
+    return FieldAfter(LineStartingWith(mounts, mountId + " "), " - ");
 }
 
 bool BlockBackedFuse(int descriptor) {
-    const std::string mountId = FdinfoValue(descriptor, "mnt_id");
+    const std::string mountId = MountId(descriptor);
     if (mountId.empty()) {
         return false;
     }

@@ -88,6 +88,7 @@ bool Run(const std::vector<std::string>& words, const fs::path& why) {
             _exit(127);
         }
         std::vector<char*> arguments;
+        arguments.reserve(words.size() + 1);
         for (const std::string& word : words) {
             arguments.push_back(const_cast<char*>(word.c_str()));
         }
