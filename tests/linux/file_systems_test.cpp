@@ -3,14 +3,17 @@
 // an overlay, or on FUSE served from a folder, a process can hold the file
 // below, where the lease does not see it; there a click writes nothing, even
 // when nobody holds the file, and opens nothing for writing (an overlay
-// would copy the file up). On a local file system, tmpfs and block-backed
-// FUSE, a click switches, and a holder keeps it out as anywhere.
+// would copy the file up); so it does on a file system the program does not
+// know (ramfs stands for one). On a local file system, tmpfs and
+// block-backed FUSE, a click switches, and a holder keeps it out as
+// anywhere.
 //
 // Each row mounts for real, as root, in a mount and PID namespace of its
 // own: whatever the row leaves mounted, and every FUSE server it starts, ends
 // with the row's first process, in this machine's namespaces nothing is ever
 // mounted, and rows run in parallel with any other test. A row whose file
-// system cannot be mounted here is passed over, saying why.
+// system cannot be mounted here is passed over, and the test then reports
+// itself skipped, saying why, after the rows that could run.
 #include "target_file.h"
 
 #include "file_holder.h"
@@ -43,6 +46,7 @@ enum class Mount {
     NtfsOnLoop,  // ntfs-3g on a loop device over an image file, type "fuseblk"
     Ext4OnLoop,  // ext4 on a loop device
     Tmpfs,
+    Ramfs, // local, but on no list: as a file system unknown to the program
 };
 
 struct Case {
@@ -160,11 +164,14 @@ bool MountWithFile(Mount mount, const RowFolder& row, const fs::path& file) {
                 Run({"mount", "-n", "-t", "ext4", "-o", "loop", image, mounted}, row.Why());
         break;
     case Mount::Tmpfs:
-        ready = ::mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=16m") == 0;
+    case Mount::Ramfs: {
+        const char* type = mount == Mount::Tmpfs ? "tmpfs" : "ramfs";
+        ready = ::mount(type, mounted.c_str(), type, 0, nullptr) == 0;
         if (!ready) {
-            WriteText(row.Why(), "tmpfs: " + std::string(strerror(errno)));
+            WriteText(row.Why(), type + (": " + std::string(strerror(errno))));
         }
         break;
+    }
     }
     if (ready && !fileBelow) {
         MakeTerrainFile(file, DefaultData, kTerrainFileSize, 23);
@@ -228,7 +235,7 @@ void RunRows(const std::vector<Case>& cases) {
         }
     }
     if (!passedOver.empty()) {
-        std::cout << "Rows passed over: " << passedOver << "\n";
+        GTEST_SKIP() << "Rows passed over: " << passedOver;
     }
 }
 
@@ -244,6 +251,7 @@ TEST(FileSystems, AClickWritesNothingWhereTheLeaseCannotSeeEveryHolder) {
         {"bindfs, a reader of the backing file", Mount::Bindfs, Holder::Reader, true, refused},
         {"ntfs-3g on an image file (fuse), nobody", Mount::NtfsOnImage, Holder::Nobody, false,
          refused},
+        {"ramfs, on no list, nobody", Mount::Ramfs, Holder::Nobody, false, refused},
     });
 }
 
