@@ -1,6 +1,7 @@
 #include "file_holder.h"
 
 #include <fcntl.h>
+#include <linux/io_uring.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -90,6 +91,16 @@ bool SendAway(int descriptor) {
     return sendmsg(sockets[0], &message, 0) == 1 && close(descriptor) == 0;
 }
 
+// Registers the descriptor with an io_uring instance kept open, and closes
+// it: the file is then open only among the instance's files.
+bool RegisterWithIoUring(int descriptor) {
+    io_uring_params parameters{};
+    const long ring = syscall(SYS_io_uring_setup, 1, &parameters);
+    return ring >= 0 &&
+           syscall(SYS_io_uring_register, ring, IORING_REGISTER_FILES, &descriptor, 1) == 0 &&
+           close(descriptor) == 0;
+}
+
 [[noreturn]] void HoldAs(Holder holder, const fs::path& file, int ready) {
     switch (holder) {
     case Holder::OtherUsersReader:
@@ -117,6 +128,18 @@ bool SendAway(int descriptor) {
             _exit(1);
         }
         break;
+    case Holder::RegisteredWithIoUring:
+        if (!RegisterWithIoUring(open(file.c_str(), O_RDONLY))) {
+            _exit(1);
+        }
+        break;
+    case Holder::ReaderOfAHardLink: {
+        const fs::path other = file.parent_path() / (file.filename().string() + ".other");
+        if (link(file.c_str(), other.c_str()) != 0 || open(other.c_str(), O_RDONLY) < 0) {
+            _exit(1);
+        }
+        break;
+    }
     case Holder::ThreadWithOwnTable:
     case Holder::ThreadAfterMainExits:
         HoldInThread(file, ready, holder == Holder::ThreadWithOwnTable);

@@ -167,6 +167,9 @@ TEST(Holders, AClickWritesOnlyWhenNoOtherProcessHasTheFileOpenOrMapped) {
          refused},
         {"another user's reader", Holder::OtherUsersReader, Program::Plain, refused},
         {"a descriptor in flight over a socket", Holder::InFlight, Program::Plain, refused},
+        {"a file registered with io_uring", Holder::RegisteredWithIoUring, Program::Plain, refused},
+        {"a reader of a hard link under another name", Holder::ReaderOfAHardLink, Program::Plain,
+         refused},
         // No lease granted: nothing is written, though nobody holds the file.
         {"nobody, root without CAP_LEASE on another user's file", Holder::Nobody,
          Program::WithoutLease, refused},
@@ -195,6 +198,10 @@ TEST(Holders, AClickWritesOnlyWhenNoOtherProcessHasTheFileOpenOrMapped) {
             fs::permissions(file, fs::perms(0666));
         }
         const Hold hold(c.holder, file);
+        if (!hold.Held() && c.holder == Holder::RegisteredWithIoUring) {
+            passOver("io_uring is not offered here");
+            continue;
+        }
         ASSERT_TRUE(hold.Held());
 
         const int outcome = RunProgram(c.program, Utf8(file));
