@@ -52,8 +52,9 @@ public:
     // update the file is this program's alone to write until it is closed:
     // refused when another program has it open for writing and, where the
     // system has no sharing rules of its own (Linux), when another program
-    // has it open or mapped at all, whose opens and truncations then wait
-    // until it is closed. An empty File when refused or not opened.
+    // has it open or mapped at all, or when the system cannot vouch that
+    // none has, whose opens and truncations then wait until it is closed.
+    // An empty File when refused or not opened.
     static File Open(const std::string& folder, const std::string& name, FileAccess access);
 
     File();

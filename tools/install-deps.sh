@@ -16,6 +16,7 @@ run_packages=(
 test_packages=(
     libgtest-dev googletest libbenchmark-dev
     xvfb xdotool x11-utils libxtst-dev zip unzip git strace jq
+    bindfs ntfs-3g e2fsprogs
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     wine wine32:i386
     clang-format clang-tidy shellcheck

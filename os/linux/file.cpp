@@ -2,18 +2,29 @@
 // a time with pread and pwrite at the byte's own offset, so that no seek is
 // ever a call of its own.
 //
-// - The file is looked at before it is opened (look_up.h): only a regular
-//   file is ever opened, without waiting, and kept only if it is the very
-//   file looked at (device and inode), whatever the name leads to by then.
-//   An update of a file without any write permission is refused, even for
-//   root, as Windows leaves a read-only file alone.
-// - An update holds an advisory lock, taken without waiting, for as long as
-//   the file is open, so that of two copies of the program switching at once
-//   only one writes. It then takes the kernel's write lease (write_lease.h):
-//   granted only while no other process has the file open or mapped, and
-//   held until the close, so that others' opens wait for the switch to be
-//   whole. Where no lease is offered here, the program looks through /proc
-//   instead (open_elsewhere.h), and writes only where that shows nobody.
+// - The file is looked at before it is opened (file_open_beneath.h): only a
+//   regular file is ever opened, without waiting, and kept only if it is the
+//   very file looked at (device and inode), whatever the name leads to by
+//   then. An update of a file without any write permission is refused, even
+//   for root, as Windows leaves a read-only file alone.
+// - An update is made only where the kernel's write lease vouches that no
+//   other process has the file, and nowhere else. It first checks the file
+//   system, of the file looked at, before anything opens it for writing (an
+//   overlay would copy the file up), and again of the file opened
+//   (file_system_check.h): only where the lease sees every local holder. It
+//   then holds an advisory lock, taken without waiting, for as long as the
+//   file is open, so that of two copies of the program switching at once
+//   only one writes, and takes the lease (file_lease.h): granted only while
+//   no other process has the file open or mapped, and held until the close.
+//   Where the kernel grants no lease, for whatever reason (the file is in
+//   use; this user is not the file's owner and lacks CAP_LEASE; the file
+//   system has no leases), the file counts as held, and nothing is written.
+// - While the lease is held, others' opens wait for the switch to be whole,
+//   with two exceptions that no lease can close: an opener waits at most
+//   the kernel's lease-break time (45 s by default), and gets in mid-switch
+//   if a switch stalls longer, as a dying disk's sync might; and an open
+//   with O_NONBLOCK, as Wine's server makes for a Windows host, does not
+//   wait but fails at once.
 // - An update's open does not wait for a lease held elsewhere (another copy
 //   switching, a file server's client caching the file): the file is in use,
 //   and refused. A read waits for it, a moment, and then reads what the
@@ -22,10 +33,10 @@
 //   write can be put there before them.
 #include "os.h"
 
-#include "descriptor.h"
-#include "look_up.h"
-#include "open_elsewhere.h"
-#include "write_lease.h"
+#include "file_descriptor.h"
+#include "file_lease.h"
+#include "file_open_beneath.h"
+#include "file_system_check.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -55,32 +66,22 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The lock against other copies, then the lease against every other process.
+// A file system where the lease sees every holder, the lock against other
+// copies, then the lease against every other process.
 bool HoldAlone(int descriptor, WriteLease& lease) {
-    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        return false;
-    }
-    switch (lease.Take(descriptor)) {
-    case LeaseAnswer::Held:
-        return true;
-    case LeaseAnswer::NotOffered:
-        return !OpenElsewhere(descriptor);
-    case LeaseAnswer::InUse:
-    case LeaseAnswer::Failed:
-        break;
-    }
-    return false;
+    return LeaseSeesEveryHolder(descriptor) && flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+           lease.Take(descriptor);
 }
 
 } // namespace
 
 File File::Open(const std::string& folder, const std::string& name, FileAccess access) {
     const bool update = access == FileAccess::Update;
-    const FileName file(folder, name);
+    const FileBeneath file(folder, name);
     Descriptor found = file.Open(O_PATH | O_CLOEXEC);
     struct stat looked {};
     if (!found || fstat(found.Get(), &looked) != 0 || !S_ISREG(looked.st_mode) ||
-        (update && (looked.st_mode & kAnyWrite) == 0)) {
+        (update && ((looked.st_mode & kAnyWrite) == 0 || !LeaseSeesEveryHolder(found.Get())))) {
         return {};
     }
     // The name once more, now to read or write it: without waiting, as by

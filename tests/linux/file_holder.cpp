@@ -1,14 +1,17 @@
 #include "file_holder.h"
 
 #include <fcntl.h>
+#include <linux/io_uring.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -65,6 +68,39 @@ void Ready(int ready) {
     WaitForever();
 }
 
+// Sends the descriptor over a socket that keeps it unreceived, and closes
+// it: the file is then open only in the socket's queue.
+bool SendAway(int descriptor) {
+    int sockets[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0) {
+        return false;
+    }
+    char byte = 0;
+    iovec data{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))]{};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &descriptor, sizeof(int));
+    return sendmsg(sockets[0], &message, 0) == 1 && close(descriptor) == 0;
+}
+
+// Registers the descriptor with an io_uring instance kept open, and closes
+// it: the file is then open only among the instance's files.
+bool RegisterWithIoUring(int descriptor) {
+    io_uring_params parameters{};
+    const long ring = syscall(SYS_io_uring_setup, 1, &parameters);
+    return ring >= 0 &&
+           syscall(SYS_io_uring_register, ring, IORING_REGISTER_FILES, &descriptor, 1) == 0 &&
+           close(descriptor) == 0;
+}
+
 [[noreturn]] void HoldAs(Holder holder, const fs::path& file, int ready) {
     switch (holder) {
     case Holder::OtherUsersReader:
@@ -85,6 +121,23 @@ void Ready(int ready) {
             _exit(1);
         }
         close(descriptor);
+        break;
+    }
+    case Holder::InFlight:
+        if (!SendAway(open(file.c_str(), O_RDONLY))) {
+            _exit(1);
+        }
+        break;
+    case Holder::RegisteredWithIoUring:
+        if (!RegisterWithIoUring(open(file.c_str(), O_RDONLY))) {
+            _exit(1);
+        }
+        break;
+    case Holder::ReaderOfAHardLink: {
+        const fs::path other = file.parent_path() / (file.filename().string() + ".other");
+        if (link(file.c_str(), other.c_str()) != 0 || open(other.c_str(), O_RDONLY) < 0) {
+            _exit(1);
+        }
         break;
     }
     case Holder::ThreadWithOwnTable:

@@ -11,10 +11,13 @@ enum class Holder {
     Nobody,
     Reader,
     Writer,
-    MapOnly,              // mapped, its descriptor closed
-    ThreadWithOwnTable,   // a thread's own descriptor table (unshare CLONE_FILES)
-    ThreadAfterMainExits, // a thread that outlives the process's first thread
-    OtherUsersReader,     // a reader running as nobody: needs root
+    MapOnly,               // mapped, its descriptor closed
+    ThreadWithOwnTable,    // a thread's own descriptor table (unshare CLONE_FILES)
+    ThreadAfterMainExits,  // a thread that outlives the process's first thread
+    OtherUsersReader,      // a reader running as nobody: needs root
+    InFlight,              // sent over a unix socket, unreceived, its descriptor closed
+    RegisteredWithIoUring, // a file of an io_uring instance, its descriptor closed
+    ReaderOfAHardLink,     // a reader of the file under another name of its own
 };
 
 inline constexpr uid_t kNobody = 65534;
@@ -28,7 +31,8 @@ public:
     Hold& operator=(const Hold&) = delete;
     ~Hold();
 
-    // True once the file is held as asked (always, for Holder::Nobody).
+    // True once the file is held as asked (always, for Holder::Nobody);
+    // false also where the system has no way to hold it so (io_uring off).
     [[nodiscard]] bool Held() const { return held_; }
     [[nodiscard]] pid_t Process() const { return process_; }
 

@@ -1,14 +1,12 @@
 // Who may hold the terrain file while a click switches it, and what the click
 // does: it writes only when no other process has the file open or mapped,
 // however that process holds it, whoever it runs as, and wherever the program
-// itself runs. Where the kernel offers the program no lease (it is not the
-// file's owner and lacks CAP_LEASE), the look through /proc decides, and
-// refuses where it cannot see enough to tell.
+// itself runs, as the kernel's lease tells. Where the kernel grants the
+// program no lease (it is not the file's owner and lacks CAP_LEASE), nothing
+// is written, though nobody holds the file.
 //
 // Run as root, every row runs; run as another user, the rows that need a
-// second user are passed over, and the test says which, as it does for the
-// one row that needs root to see every process, where a sandbox keeps one
-// from it.
+// second user are passed over, and the test says which.
 #include "target_file.h"
 
 #include "file_holder.h"
@@ -39,15 +37,12 @@ enum class Program {
     InPidNamespace,     // a PID namespace and /proc of its own, as in a sandbox
     ShortOfDescriptors, // no more than a few descriptors left to open
     WithoutLease,       // root without CAP_LEASE, the file another user's
-    WithoutLeaseInPidNamespace,
-    WithoutLeaseShortOfDescriptors,
-    UserNotOwner, // nobody, the file root's but writable by all
+    UserNotOwner,       // nobody, the file root's but writable by all
 };
 
 bool NeedsRoot(Holder holder, Program program) {
     return holder == Holder::OtherUsersReader || program == Program::WithoutLease ||
-           program == Program::WithoutLeaseInPidNamespace ||
-           program == Program::WithoutLeaseShortOfDescriptors || program == Program::UserNotOwner;
+           program == Program::UserNotOwner;
 }
 
 // An exit code the rows' results cannot be: the program could not be put
@@ -125,33 +120,8 @@ int EachShortOfDescriptors(const std::function<int()>& body, int expected) {
     return expected;
 }
 
-// Whether root may read every process's descriptors and maps, as the look
-// through /proc must to tell that nobody holds the file: true on most
-// machines, false where a sandbox keeps a process even from root.
-bool MaySeeEveryProcess() {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream maps(entry.path() / "maps");
-        char byte = 0;
-        const bool mapsRead = maps.read(&byte, 1) || maps.eof();
-        std::error_code error;
-        static_cast<void>(fs::read_symlink(entry.path() / "exe", error));
-        const bool processGone = !fs::exists(entry.path());
-        if (!processGone && (!mapsRead || error == std::errc::permission_denied)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 int RunProgram(Program program, const std::string& path) {
     const auto write = [&] { return static_cast<int>(WriteTable(path, NewData)); };
-    const auto withoutLease = [&](const std::function<int()>& body) {
-        return InChild([&] { return DropLeaseRight() ? body() : kCannotSetUp; });
-    };
     const int refused = static_cast<int>(WriteResult::CouldNotOpen);
     switch (program) {
     case Program::Plain:
@@ -161,11 +131,7 @@ int RunProgram(Program program, const std::string& path) {
     case Program::ShortOfDescriptors:
         return EachShortOfDescriptors(write, refused);
     case Program::WithoutLease:
-        return withoutLease(write);
-    case Program::WithoutLeaseInPidNamespace:
-        return withoutLease([&] { return InPidNamespace(write); });
-    case Program::WithoutLeaseShortOfDescriptors:
-        return withoutLease([&] { return EachShortOfDescriptors(write, refused); });
+        return InChild([&] { return DropLeaseRight() ? write() : kCannotSetUp; });
     case Program::UserNotOwner:
         return InChild(
             [&] { return setgid(kNobody) == 0 && setuid(kNobody) == 0 ? write() : kCannotSetUp; });
@@ -200,22 +166,15 @@ TEST(Holders, AClickWritesOnlyWhenNoOtherProcessHasTheFileOpenOrMapped) {
         {"a reader, the program short of descriptors", Holder::Reader, Program::ShortOfDescriptors,
          refused},
         {"another user's reader", Holder::OtherUsersReader, Program::Plain, refused},
-        // The look through /proc, where there is no lease.
-        {"no lease: nobody", Holder::Nobody, Program::WithoutLease, written},
-        {"no lease: a reader", Holder::Reader, Program::WithoutLease, refused},
-        {"no lease: a map only", Holder::MapOnly, Program::WithoutLease, refused},
-        {"no lease: a thread with its own descriptor table", Holder::ThreadWithOwnTable,
-         Program::WithoutLease, refused},
-        {"no lease: a thread after its first thread exited", Holder::ThreadAfterMainExits,
-         Program::WithoutLease, refused},
-        {"no lease: another user's reader", Holder::OtherUsersReader, Program::WithoutLease,
+        {"a descriptor in flight over a socket", Holder::InFlight, Program::Plain, refused},
+        {"a file registered with io_uring", Holder::RegisteredWithIoUring, Program::Plain, refused},
+        {"a reader of a hard link under another name", Holder::ReaderOfAHardLink, Program::Plain,
          refused},
-        {"no lease: nobody, but processes it cannot see", Holder::Nobody,
-         Program::WithoutLeaseInPidNamespace, refused},
-        {"no lease: nobody, but short of descriptors to look", Holder::Nobody,
-         Program::WithoutLeaseShortOfDescriptors, refused},
-        {"no lease: nobody, but other users' processes closed to it", Holder::Nobody,
-         Program::UserNotOwner, refused},
+        // No lease granted: nothing is written, though nobody holds the file.
+        {"nobody, root without CAP_LEASE on another user's file", Holder::Nobody,
+         Program::WithoutLease, refused},
+        {"nobody, a user on a file of another owner's", Holder::Nobody, Program::UserNotOwner,
+         refused},
     };
     std::string passedOver;
     for (const Case& c : cases) {
@@ -227,25 +186,22 @@ TEST(Holders, AClickWritesOnlyWhenNoOtherProcessHasTheFileOpenOrMapped) {
             passOver("needs root");
             continue;
         }
-        if (c.program == Program::WithoutLease && c.result == WriteResult::Written &&
-            !MaySeeEveryProcess()) {
-            passOver("a process here is closed even to root");
-            continue;
-        }
         TempFolder folder;
         fs::permissions(folder.Path(), fs::perms(0755));
         const fs::path file = folder.Path() / "qtv7eur.lcf";
         const Bytes original = MakeTerrainFile(file, DefaultData, kTerrainFileSize, 23);
         // Where root is to be no owner of the file, or nobody a writer of root's.
-        if (c.program == Program::WithoutLease ||
-            c.program == Program::WithoutLeaseInPidNamespace ||
-            c.program == Program::WithoutLeaseShortOfDescriptors) {
+        if (c.program == Program::WithoutLease) {
             ASSERT_EQ(chown(file.c_str(), kNobody, kNobody), 0);
         }
         if (c.program == Program::UserNotOwner) {
             fs::permissions(file, fs::perms(0666));
         }
         const Hold hold(c.holder, file);
+        if (!hold.Held() && c.holder == Holder::RegisteredWithIoUring) {
+            passOver("io_uring is not offered here");
+            continue;
+        }
         ASSERT_TRUE(hold.Held());
 
         const int outcome = RunProgram(c.program, Utf8(file));

@@ -13,6 +13,7 @@
 #include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -179,6 +180,18 @@ int fstat(int descriptor, struct stat* status) {
     return RealFstat(descriptor, status);
 }
 
+int fstatfs(int descriptor, struct statfs* status) {
+    static auto* real = Real<int(int, struct statfs*)>("fstatfs");
+    if (!OnTerrain(descriptor)) {
+        return real(descriptor, status);
+    }
+    if (Fails("fstatfs")) {
+        return -1;
+    }
+    Record({"fstatfs"});
+    return real(descriptor, status);
+}
+
 int flock(int descriptor, int operation) {
     static auto* real = Real<int(int, int)>("flock");
     if (!OnTerrain(descriptor)) {
@@ -287,16 +300,13 @@ bool IdentifyWatchedFile(const std::string& path) {
 }
 
 std::vector<Event> CallsBeforeTheReads() {
-    // The look (a descriptor that opens nothing), the open through it, the
-    // check that both are the same file, the look's descriptor closed, then
-    // the lock against other copies and the lease against everyone else.
-    return {{"open"},
-            {"fstat"},
-            {"open"},
-            {"fstat"},
-            {"close"},
-            {"flock"},
-            {.call = "fcntl", .asked = F_WRLCK}};
+    // The look (a descriptor that opens nothing) and its file system, the
+    // open through it, the check that both are the same file, the look's
+    // descriptor closed, then the file system of the file opened, the lock
+    // against other copies and the lease against everyone else.
+    return {{"open"},    {"fstat"}, {"fstatfs"},
+            {"open"},    {"fstat"}, {"close"},
+            {"fstatfs"}, {"flock"}, {.call = "fcntl", .asked = F_WRLCK}};
 }
 
 std::vector<Event> CallsAfterTheLastSync() {

@@ -2,10 +2,18 @@
 // and to keep, that no other process has the file. The kernel grants it only
 // while no other open file of the inode exists, counting descriptors and
 // memory maps of every process, of any user and in any namespace; it costs
-// the same at any load. While it is held, another process's open or truncate
-// of the file waits until it is let go (for at most the kernel's
-// lease-break-time, 45 s by default), so a host started meanwhile sees one
-// data set, never a mix.
+// the same at any load. It counts only what reaches that inode, so it is
+// asked for only on a file system where every local holder does
+// (file_system_check.h).
+//
+// While it is held, another process's open or truncate of the file waits
+// until it is let go, so a host started meanwhile sees one data set, with two
+// exceptions the kernel makes. The wait lasts at most its lease-break time
+// (/proc/sys/fs/lease-break-time, 45 s by default): then it takes the lease
+// back and lets the opener in, so a switch stalled that long, as by a dying
+// disk's sync, may be read half done. And an open with O_NONBLOCK does not
+// wait at all: it fails at once with EWOULDBLOCK, as Wine's server's open of
+// a Windows host's file does during a switch.
 //
 // The kernel tells the holder that someone waits with SIGIO, whose default
 // action ends the process. While a lease is held, a SIGIO left at its default
@@ -18,15 +26,6 @@
 
 namespace os {
 
-enum class LeaseAnswer {
-    Held,       // granted: no other process has the file
-    InUse,      // another process has the file open or mapped, or leased (EAGAIN)
-    NotOffered, // no lease for this program here: not the file's owner and
-                // without CAP_LEASE (EACCES), or a file system without leases
-                // or leases switched off (EINVAL)
-    Failed,     // any other refusal
-};
-
 class WriteLease {
 public:
     WriteLease() = default;
@@ -35,8 +34,12 @@ public:
     // Lets a lease still held go, quietly: before its descriptor is closed.
     ~WriteLease();
 
-    // Asks for the lease on a descriptor open for writing.
-    LeaseAnswer Take(int descriptor);
+    // Asks for the lease on a descriptor open for writing; true when granted.
+    // Refused while another process has the file open, mapped or leased
+    // (EAGAIN), and wherever the kernel offers this program no lease: to a
+    // user who is not the file's owner and lacks CAP_LEASE (EACCES), on a
+    // file system without leases or with leases switched off (EINVAL).
+    bool Take(int descriptor);
 
     // Lets the lease go, if held; false when the kernel refused.
     bool Release();

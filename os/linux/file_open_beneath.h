@@ -1,6 +1,7 @@
-// The terrain file's name below its folder, opened the way this program may
-// reach it. Run as root, the name is resolved within the folder only: no link
-// leads out of it, so that an administrator's click never reaches a file that
+// The open beneath a folder, for the file object (file.cpp): the terrain
+// file's name below its folder, opened the way this program may reach it.
+// Run as root, the name is resolved within the folder only: no link leads
+// out of it, so that an administrator's click never reaches a file that
 // a user who may write the folder aimed it at. The kernel keeps to the folder
 // itself (openat2 with RESOLVE_BENEATH and RESOLVE_NO_MAGICLINKS); where it
 // has no openat2 (before Linux 5.6), each component is opened in turn with
@@ -13,17 +14,17 @@
 // copied up).
 #pragma once
 
-#include "descriptor.h"
+#include "file_descriptor.h"
 
 #include <string>
 
 namespace os {
 
-class FileName {
+class FileBeneath {
 public:
     // The name below folder (ending in '/', or empty for the working
     // directory).
-    FileName(const std::string& folder, const std::string& name);
+    FileBeneath(const std::string& folder, const std::string& name);
 
     // What the name leads to by now, opened with flags (O_PATH for a look);
     // empty, with errno set, when there is nothing this program may reach.

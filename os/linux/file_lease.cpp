@@ -1,8 +1,7 @@
-#include "write_lease.h"
+#include "file_lease.h"
 
 #include <fcntl.h>
 
-#include <cerrno>
 #include <utility>
 
 namespace os {
@@ -20,25 +19,16 @@ struct sigaction Ignoring() {
 
 WriteLease::~WriteLease() { Release(); }
 
-LeaseAnswer WriteLease::Take(int descriptor) {
+bool WriteLease::Take(int descriptor) {
     if (!IgnoreBreaks()) {
-        return LeaseAnswer::Failed;
+        return false;
     }
-    if (fcntl(descriptor, F_SETLEASE, F_WRLCK) == 0) {
-        descriptor_ = descriptor;
-        return LeaseAnswer::Held;
+    if (fcntl(descriptor, F_SETLEASE, F_WRLCK) != 0) {
+        StopIgnoringBreaks();
+        return false;
     }
-    const int refusal = errno;
-    StopIgnoringBreaks();
-    switch (refusal) {
-    case EAGAIN:
-        return LeaseAnswer::InUse;
-    case EACCES:
-    case EINVAL:
-        return LeaseAnswer::NotOffered;
-    default:
-        return LeaseAnswer::Failed;
-    }
+    descriptor_ = descriptor;
+    return true;
 }
 
 bool WriteLease::Release() {

@@ -1,4 +1,4 @@
-#include "look_up.h"
+#include "file_open_beneath.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -38,7 +38,7 @@ Descriptor WalkWithoutLinks(int folder, const std::string& name, int flags) {
 
 } // namespace
 
-FileName::FileName(const std::string& folder, const std::string& name)
+FileBeneath::FileBeneath(const std::string& folder, const std::string& name)
     : folder_(folder), name_(name), withinFolder_(geteuid() == 0) {
     if (withinFolder_) {
         directory_ = Descriptor(
@@ -46,7 +46,7 @@ FileName::FileName(const std::string& folder, const std::string& name)
     }
 }
 
-Descriptor FileName::Open(int flags) const {
+Descriptor FileBeneath::Open(int flags) const {
     if (!withinFolder_) {
         return Descriptor(open((folder_ + name_).c_str(), flags));
     }
