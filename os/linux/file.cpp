@@ -79,8 +79,16 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
     const FileName file(folder, name);
     Descriptor found = file.Open(O_PATH | O_CLOEXEC);
     struct stat looked {};
-    if (!found || fstat(found.Get(), &looked) != 0 || !S_ISREG(looked.st_mode) ||
-        (update && (looked.st_mode & kAnyWrite) == 0)) {
+    if (!found) {
+        return errno == ENOENT || errno == ENOTDIR ? NothingRegularThere() : File();
+    }
+    if (fstat(found.Get(), &looked) != 0) {
+        return {};
+    }
+    if (!S_ISREG(looked.st_mode)) {
+        return NothingRegularThere();
+    }
+    if (update && (looked.st_mode & kAnyWrite) == 0) {
         return {};
     }
     // The name once more, now to read or write it: without waiting, as by
