@@ -47,18 +47,31 @@ os::File OpenTarget(const std::string& targetPath, os::FileAccess access) {
     return file;
 }
 
-// True when every table position holds the byte of one of the two data sets
+// Offsets ascend, so a file with a byte at the last one holds them all;
+// writing past the end of a shorter file would lengthen it.
+bool HoldsEveryPosition(const os::File& file) { return file.Size() > DefaultData.back().Offset; }
+
+enum class Contents {
+    Known,   // every table position holds the byte of one data set or the other
+    Foreign, // one holds a byte of neither
+    Unread,  // one could not be read
+};
+
+// Known when every table position holds the byte of one of the two data sets
 // there, a mix of the two included, as an interrupted switch leaves it. A
 // file of another version of the host, or one another add-on changed, holds
 // other bytes, which writing either table would destroy for good.
-bool HoldsOnlyKnownBytes(const os::File& file) {
+Contents ReadContents(const os::File& file) {
     for (int row = 0; row < PatchEntryCount; ++row) {
         const std::optional<std::uint8_t> byte = file.ReadByte(DefaultData[row].Offset);
-        if (!byte || (*byte != ByteOf(DefaultData[row]) && *byte != ByteOf(NewData[row]))) {
-            return false;
+        if (!byte) {
+            return Contents::Unread;
+        }
+        if (*byte != ByteOf(DefaultData[row]) && *byte != ByteOf(NewData[row])) {
+            return Contents::Foreign;
         }
     }
-    return true;
+    return Contents::Known;
 }
 
 bool WriteRow(os::File& file, const PatchEntry& row) {
@@ -115,17 +128,38 @@ bool ProbeInstalled(const std::string& targetPath) {
     return file.ReadByte(probe.Offset) == ByteOf(probe);
 }
 
+TargetState LookAtTarget(const std::string& targetPath) {
+    if (targetPath.empty()) {
+        return TargetState::NoFile;
+    }
+    const os::File file = OpenTarget(targetPath, os::FileAccess::Read);
+    if (!file) {
+        return file.NoRegularFile() ? TargetState::NoFile : TargetState::Unreadable;
+    }
+    if (!HoldsEveryPosition(file)) {
+        return TargetState::Unrecognised;
+    }
+    switch (ReadContents(file)) {
+    case Contents::Known:
+        break;
+    case Contents::Foreign:
+        return TargetState::Unrecognised;
+    case Contents::Unread:
+        return TargetState::Unreadable;
+    }
+    const PatchEntry& probe = NewData[kProbeRow];
+    return file.ReadByte(probe.Offset) == ByteOf(probe) ? TargetState::New : TargetState::Default;
+}
+
 WriteResult WriteTable(const std::string& targetPath, const PatchTable& table) {
     os::File file = OpenTarget(targetPath, os::FileAccess::Update);
     if (!file) {
         return WriteResult::CouldNotOpen;
     }
-    // Offsets ascend, so a file with a byte at the last one holds them all;
-    // writing past the end of a shorter file would lengthen it.
-    if (file.Size() <= table.back().Offset) {
+    if (!HoldsEveryPosition(file)) {
         return WriteResult::TooShort;
     }
-    if (!HoldsOnlyKnownBytes(file)) {
+    if (ReadContents(file) != Contents::Known) {
         return WriteResult::ForeignData;
     }
     const bool written = WriteInDurableOrder(file, table);

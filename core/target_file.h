@@ -30,6 +30,23 @@ TargetLocation ResolveTargetPath();
 // be opened or read there give false.
 bool ProbeInstalled(const std::string& targetPath);
 
+// What one look at the file shows it to hold, for the status line.
+enum class TargetState {
+    Default,      // every table position holds a byte of one data set or the other, a mix
+                  // included, and the probe byte is the default data's
+    New,          // as Default, with the probe byte the new data's
+    NoFile,       // no path, nothing at it, or something that is not a regular file
+    Unreadable,   // a regular file that cannot be opened or read now: its permissions,
+                  // or another program's sharing mode or lease
+    Unrecognised, // too short to hold every table position, or one holds a byte of
+                  // neither data set: no switch would write it
+};
+
+// Opens the file for reading only, once, and reads its length and the 137
+// table positions from that one open. Unlike ProbeInstalled it tells every
+// case apart, and what it calls Default or New a switch would write.
+TargetState LookAtTarget(const std::string& targetPath);
+
 enum class WriteResult {
     Written,      // all 137 bytes written and the file closed cleanly
     CouldNotOpen, // no path, missing, not a regular file, not writable, out of reach, or in use:

@@ -67,6 +67,12 @@ public:
 
     explicit operator bool() const { return system_ != nullptr; }
 
+    // For an empty File, whether Open found no regular file at the name:
+    // nothing there, or a folder, a FIFO, a device or a socket. False for a
+    // regular file that could not be opened (its permissions, another
+    // program's sharing mode or lease), which is there all the same.
+    [[nodiscard]] bool NoRegularFile() const { return noRegularFile_; }
+
     // The file's length in bytes when it was opened.
     [[nodiscard]] std::int64_t Size() const;
 
@@ -87,7 +93,13 @@ public:
 private:
     struct System; // the system's own hold on the open file
     explicit File(std::unique_ptr<System> system);
+    static File NothingRegularThere() {
+        File file;
+        file.noRegularFile_ = true;
+        return file;
+    }
     std::unique_ptr<System> system_;
+    bool noRegularFile_ = false;
 };
 
 } // namespace os

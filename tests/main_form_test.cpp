@@ -6,6 +6,7 @@
 
 #include "application.h"
 #include "null_backend.h"
+#include "os.h"
 #include "target_file.h"
 #include "terrain_maker.h"
 
@@ -18,11 +19,13 @@ TEST(MainFormTest, ItsFirstPictureShowsTheStateReadFromTheFile) {
     struct Case {
         const char* what;
         const PatchTable* table; // nullptr: no terrain file
-        const char* status;
+        std::string status;
     };
     const Case cases[] = {{"default data", &DefaultData, "Currently Installed - Default Orlestan"},
                           {"new data", &NewData, "Currently Installed - NEW Orlestan"},
-                          {"no terrain file", nullptr, "Currently Installed - Default Orlestan"}};
+                          {"no terrain file", nullptr,
+                           std::string("No terrains") + os::DirectorySeparator() +
+                               "qtv7eur.lcf beside this program"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(terrain.parent_path());

@@ -1,5 +1,6 @@
 #include "target_file.h"
 
+#include "file_states.h"
 #include "non_ansi_name.h"
 #include "os.h"
 #include "temp_folder.h"
@@ -112,6 +113,50 @@ TEST_F(TargetFileTest, ProbeDecidesOnRowZeroAlone) {
             WriteFileBytes(Terrain(), bytes);
         }
         EXPECT_EQ(ProbeInstalled(TerrainPath()), c.installed) << c.what;
+    }
+}
+
+// The look that the status line is read from tells each state apart, and a
+// look changes nothing: the file is neither created nor written.
+TEST_F(TargetFileTest, ALookTellsWhatTheFileHolds) {
+    for (const FileState& row : FileStates()) {
+        SCOPED_TRACE(row.what);
+        const fs::path terrain = folder.Path() / "terrains" / "qtv7eur.lcf";
+        fs::remove_all(terrain.parent_path());
+        const std::shared_ptr<void> held = row.make(terrain);
+        const bool wasThere = fs::exists(terrain);
+        const Bytes before = fs::is_regular_file(terrain) && row.state != TargetState::Unreadable
+                                 ? ReadFileBytes(terrain)
+                                 : Bytes();
+        EXPECT_EQ(LookAtTarget(Utf8(terrain)), row.state);
+        EXPECT_EQ(fs::exists(terrain), wasThere);
+        if (!before.empty()) {
+            EXPECT_EQ(ReadFileBytes(terrain), before);
+        }
+    }
+    // Where the program cannot learn its own folder there is no path at all.
+    EXPECT_EQ(LookAtTarget(""), TargetState::NoFile);
+}
+
+// What a look calls Default or New a switch writes, and what it calls
+// anything else none does.
+TEST_F(TargetFileTest, ALookOffersOnlyTheSwitchesTheFileAllows) {
+    for (const FileState& row : FileStates()) {
+        if (row.state == TargetState::Unreadable) {
+            continue; // kept from reading, it is kept from writing too: the file access suite's
+        }
+        for (const PatchTable* table : {&DefaultData, &NewData}) {
+            SCOPED_TRACE(std::string(row.what) + (table == &NewData ? ": install" : ": restore"));
+            const fs::path terrain = folder.Path() / "terrains" / "qtv7eur.lcf";
+            fs::remove_all(terrain.parent_path());
+            const std::shared_ptr<void> held = row.make(terrain);
+            const bool known = row.state == TargetState::Default || row.state == TargetState::New;
+            EXPECT_EQ(WriteTable(Utf8(terrain), *table) == WriteResult::Written, known);
+            if (known) {
+                EXPECT_EQ(LookAtTarget(Utf8(terrain)),
+                          table == &NewData ? TargetState::New : TargetState::Default);
+            }
+        }
     }
 }
 

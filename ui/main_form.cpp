@@ -34,13 +34,40 @@ void TForm1::FormActivate(TObject* /*Sender*/) { UpdateStatus(); }
 
 void TForm1::FormShow(TObject* /*Sender*/) { UpdateStatus(); }
 
+namespace {
+
+struct StatusShown {
+    std::string Caption;
+    bool Restore; // Button1 enabled
+    bool Install; // Button2 enabled
+};
+
+// Only a switch that the file allows is offered. Where neither is, the
+// status names the cause, each text short enough for the label's width.
+StatusShown StatusOf(TargetState state) {
+    switch (state) {
+    case TargetState::Default:
+        return {"Currently Installed - Default Orlestan", false, true};
+    case TargetState::New:
+        return {"Currently Installed - NEW Orlestan", true, false};
+    case TargetState::NoFile:
+        return {"No " + TargetRelativePath() + " beside this program", false, false};
+    case TargetState::Unreadable:
+        return {"Terrain file in use or unreadable", false, false};
+    case TargetState::Unrecognised:
+        break;
+    }
+    return {"Terrain file not recognised", false, false};
+}
+
+} // namespace
+
 void TForm1::UpdateStatus() {
     // Always read from the file, never inferred from the button clicked.
-    const bool installed = ProbeInstalled(TargetPath);
-    Button1->SetEnabled(installed);
-    Button2->SetEnabled(!installed);
-    Label1->SetCaption(installed ? "Currently Installed - NEW Orlestan"
-                                 : "Currently Installed - Default Orlestan");
+    const StatusShown status = StatusOf(LookAtTarget(TargetPath));
+    Button1->SetEnabled(status.Restore);
+    Button2->SetEnabled(status.Install);
+    Label1->SetCaption(status.Caption);
 }
 
 // The dialog stays quiet when a write fails: the status read that follows

@@ -1,5 +1,5 @@
 // The main dialog: shows which data set the terrain file holds and offers
-// the switch to the other one.
+// the switch to the other one, or why it offers none.
 #pragma once
 
 #include "form.h"
@@ -24,7 +24,8 @@ public:
 
 private:
     FormBindings Bindings();
-    // Reads which data set is installed and shows it.
+    // Reads what the terrain file holds and shows it, offering only a switch
+    // that the file allows.
     void UpdateStatus();
 
     std::string ProgramDir;

@@ -27,8 +27,10 @@
 //   wait but fails at once.
 // - An update's open does not wait for a lease held elsewhere (another copy
 //   switching, a file server's client caching the file): the file is in use,
-//   and refused. A read waits for it, a moment, and then reads what the
-//   switch left.
+//   and refused. A read waits for it about a second at most, as a switch lets
+//   its lease go within moments, and then reads what the switch left; a
+//   lease held longer leaves the file unread, rather than the dialog waiting
+//   out the kernel's lease-break time with it.
 // - A sync is fdatasync: the bytes written reach the device, and no later
 //   write can be put there before them.
 #include "os.h"
@@ -44,7 +46,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace os {
@@ -73,6 +77,23 @@ bool HoldAlone(int descriptor, WriteLease& lease) {
            lease.Take(descriptor);
 }
 
+// The file looked at, opened to read through the look's own descriptor, which
+// can only reach that file: tried again while a lease held elsewhere is let
+// go, up to the wait a read allows.
+Descriptor ReadOnceLetGo(const Descriptor& looked) {
+    constexpr auto kLongestWait = std::chrono::seconds(1);
+    constexpr auto kRetry = std::chrono::milliseconds(10);
+    const std::string itself = "/proc/self/fd/" + std::to_string(looked.Get());
+    const auto giveUp = std::chrono::steady_clock::now() + kLongestWait;
+    for (;;) {
+        Descriptor opened(open(itself.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (opened || errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= giveUp) {
+            return opened;
+        }
+        std::this_thread::sleep_for(kRetry);
+    }
+}
+
 } // namespace
 
 File File::Open(const std::string& folder, const std::string& name, FileAccess access) {
@@ -80,18 +101,23 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
     const FileBeneath file(folder, name);
     Descriptor found = file.Open(O_PATH | O_CLOEXEC);
     struct stat looked {};
-    if (!found || fstat(found.Get(), &looked) != 0 || !S_ISREG(looked.st_mode) ||
-        (update && ((looked.st_mode & kAnyWrite) == 0 || !LeaseSeesEveryHolder(found.Get())))) {
+    if (!found) {
+        return errno == ENOENT || errno == ENOTDIR ? NothingRegularThere() : File();
+    }
+    if (fstat(found.Get(), &looked) != 0) {
+        return {};
+    }
+    if (!S_ISREG(looked.st_mode)) {
+        return NothingRegularThere();
+    }
+    if (update && ((looked.st_mode & kAnyWrite) == 0 || !LeaseSeesEveryHolder(found.Get()))) {
         return {};
     }
     // The name once more, now to read or write it: without waiting, as by
     // now it may lead to a FIFO, and kept only if it is the file looked at.
     Descriptor opened = file.Open((update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
     if (!opened && errno == EWOULDBLOCK && !update) {
-        // The file is leased elsewhere, and a read waits for it: through the
-        // look's own descriptor, which can only reach the file looked at.
-        const std::string itself = "/proc/self/fd/" + std::to_string(found.Get());
-        opened = Descriptor(open(itself.c_str(), O_RDONLY | O_CLOEXEC));
+        opened = ReadOnceLetGo(found);
     }
     struct stat status {};
     if (!opened || fstat(opened.Get(), &status) != 0 || !SameFile(status, looked) ||

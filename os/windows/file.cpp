@@ -8,7 +8,9 @@
 //   where long paths are turned on.
 // - Only a regular file on a disk is ever read or written; a device name is
 //   closed again unread. Windows itself refuses to open a read-only file for
-//   writing, even for an administrator.
+//   writing, even for an administrator. A file that is there but does not
+//   open (its rights, or another program's sharing mode) is told apart from
+//   a name with no file, or a folder, at it.
 // - An update denies shared writing for as long as the file is open: of two
 //   copies of the program switching at once only one writes, and a host that
 //   has the file open for writing refuses the update itself. Readers stay
@@ -52,12 +54,31 @@ OVERLAPPED At(std::int64_t offset) {
     return position;
 }
 
+// Whether an open that failed with error found no regular file at the name:
+// nothing there, or a folder, which does not open without backup semantics.
+bool NothingRegularAt(const std::wstring& fullName, DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY:
+        return true;
+    case ERROR_ACCESS_DENIED: {
+        const DWORD attributes = GetFileAttributesW(fullName.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES &&
+               (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 File File::Open(const std::string& folder, const std::string& name, FileAccess access) {
     const std::optional<std::wstring> fullName = ExtendedFileName(folder + name);
     if (!fullName) {
-        return {};
+        return NothingRegularThere();
     }
     const bool update = access == FileAccess::Update;
     const DWORD rights = update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
@@ -65,12 +86,15 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
     const HANDLE handle = CreateFileW(fullName->c_str(), rights, sharing, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return {};
+        return NothingRegularAt(*fullName, GetLastError()) ? NothingRegularThere() : File();
     }
     auto system = std::make_unique<System>(handle, 0);
-    // A folder does not open without backup semantics; a device is no disk file.
+    // A device is no disk file.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        return NothingRegularThere();
+    }
     LARGE_INTEGER size{};
-    if (GetFileType(handle) != FILE_TYPE_DISK || GetFileSizeEx(handle, &size) == 0) {
+    if (GetFileSizeEx(handle, &size) == 0) {
         return {};
     }
     system->Size = size.QuadPart;

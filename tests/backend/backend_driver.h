@@ -76,9 +76,16 @@ enum class Key { Tab, Space, Enter, Escape };
 
 // What a backend may not offer a test at all; each reason says why.
 enum class Ability {
-    Screen,      // windows placed on a screen
-    Keyboard,    // a keyboard and its focus
-    ErrorBoxLook // an error box to look at
+    Screen,       // windows placed on a screen
+    Keyboard,     // a keyboard and its focus
+    ErrorBoxLook, // an error box to look at
+    Text          // text drawn in a font, to measure
+};
+
+// How wide a control's caption is drawn, and the room it has across.
+struct CaptionExtent {
+    int Text = 0; // the caption's width in the control's font as drawn
+    int Room = 0; // the width within the control's frame that text is drawn in
 };
 
 class BackendDriver {
@@ -119,6 +126,8 @@ public:
                (control.Font.Name == designed.Name ||
                 (!fallback.empty() && control.Font.Name == fallback));
     }
+    // A control's caption as it is drawn, by its index.
+    virtual CaptionExtent Extent(WindowHandle window, int control) = 0;
     // The index of the control the keys go to, kFormItself or kElsewhere.
     virtual int Focus(WindowHandle window) = 0;
     virtual ProgramSeen Program(WindowHandle window) = 0;

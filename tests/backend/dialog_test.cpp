@@ -6,12 +6,15 @@
 #include "application.h"
 #include "backend_driver.h"
 #include "dialog_layout.h"
+#include "file_states.h"
 #include "main_icon.h"
+#include "os.h"
 #include "target_file.h"
 #include "terrain_maker.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -24,6 +27,36 @@ namespace {
 
 constexpr const char* kDefaultStatus = "Currently Installed - Default Orlestan";
 constexpr const char* kNewStatus = "Currently Installed - NEW Orlestan";
+constexpr const char* kUnreadableStatus = "Terrain file in use or unreadable";
+constexpr const char* kUnrecognisedStatus = "Terrain file not recognised";
+// With this system's separator, as the user would type the name.
+std::string NoFileStatus() {
+    return std::string("No terrains") + os::DirectorySeparator() +
+           "qtv7eur.lcf beside this program";
+}
+
+// What the dialog shows of each state: the status, and which switch it offers.
+struct Shown {
+    std::string status;
+    bool restore;
+    bool install;
+};
+
+Shown ShownFor(TargetState state) {
+    switch (state) {
+    case TargetState::Default:
+        return {kDefaultStatus, false, true};
+    case TargetState::New:
+        return {kNewStatus, true, false};
+    case TargetState::NoFile:
+        return {NoFileStatus(), false, false};
+    case TargetState::Unreadable:
+        return {kUnreadableStatus, false, false};
+    case TargetState::Unrecognised:
+        break;
+    }
+    return {kUnrecognisedStatus, false, false};
+}
 
 // The controls in tab order: the label takes no focus, so it comes first.
 constexpr int kStatus = 0, kRestore = 1, kInstall = 2, kClose = 3;
@@ -69,11 +102,24 @@ protected:
     }
 
     void ExpectState(bool installed) {
+        ExpectShown(ShownFor(installed ? TargetState::New : TargetState::Default));
+    }
+
+    void ExpectShown(const Shown& shown) {
         const std::vector<ControlSeen> controls = driver->Controls(window);
         ASSERT_EQ(controls.size(), 4u);
-        EXPECT_EQ(controls[kRestore].Enabled, installed);
-        EXPECT_EQ(controls[kInstall].Enabled, !installed);
-        EXPECT_EQ(controls[kStatus].Caption, installed ? kNewStatus : kDefaultStatus);
+        EXPECT_EQ(controls[kRestore].Enabled, shown.restore);
+        EXPECT_EQ(controls[kInstall].Enabled, shown.install);
+        EXPECT_EQ(controls[kStatus].Caption, shown.status);
+    }
+
+    // Where the dialog offers no switch, the keys start on Close.
+    void ExpectFocusFor(const Shown& shown) {
+        if (!driver->Lacks(Ability::Keyboard).empty()) {
+            return;
+        }
+        const int focused = shown.install ? kInstall : shown.restore ? kRestore : kClose;
+        EXPECT_EQ(driver->Focus(window), focused);
     }
 
     fs::path terrain;
@@ -89,11 +135,11 @@ TEST_F(DialogTest, ItIsBuiltAsItsLayoutDesignsItAndShowsTheFilesStateFromTheStar
     struct Case {
         const char* what;
         const PatchTable* table; // nullptr: no terrain file
-        bool installed;
+        TargetState state;
     };
-    const Case cases[] = {{"default data", &DefaultData, false},
-                          {"new data", &NewData, true},
-                          {"no terrain file", nullptr, false}};
+    const Case cases[] = {{"default data", &DefaultData, TargetState::Default},
+                          {"new data", &NewData, TargetState::New},
+                          {"no terrain file", nullptr, TargetState::NoFile}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(terrain.parent_path());
@@ -123,11 +169,12 @@ TEST_F(DialogTest, ItIsBuiltAsItsLayoutDesignsItAndShowsTheFilesStateFromTheStar
             const char* caption;
             bool enabled;
         };
+        const Shown shown = ShownFor(c.state);
         const Expected expected[] = {
-            {"Label1", ControlKind::Label, c.installed ? kNewStatus : kDefaultStatus, true},
+            {"Label1", ControlKind::Label, shown.status.c_str(), true},
             {"Button1", ControlKind::Button, "Restore default original data for Orlestan area",
-             c.installed},
-            {"Button2", ControlKind::Button, "Install new data for Orlestan area", !c.installed},
+             shown.restore},
+            {"Button2", ControlKind::Button, "Install new data for Orlestan area", shown.install},
             {"Button3", ControlKind::Button, "Close", true},
         };
         const std::vector<ControlSeen> controls = driver->Controls(window);
@@ -316,13 +363,97 @@ TEST_F(DialogTest, ComingBackToTheDialogShowsTheFileAsItIsNow) {
     ExpectState(true);
 }
 
-TEST_F(DialogTest, AFailedWriteKeepsTheStateAndShowsNothing) {
-    // Too short to patch: the click writes nothing.
-    const Bytes bytes = MakeTerrainFile(terrain, DefaultData, kShortestPatchableSize - 1, 4);
-    ASSERT_NE(OpenDialog(), nullptr);
+// Each state the file can be in, from the dialog's first showing: the status
+// names it, in full within the status's width, only a switch that the file
+// allows is offered, and where none is, the keys start on Close.
+TEST_F(DialogTest, TheStatusTellsWhatTheFileHoldsAndOffersOnlyWhatItAllows) {
+    for (const FileState& row : FileStates()) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(terrain.parent_path());
+        const std::shared_ptr<void> held = row.make(terrain);
+        ASSERT_NE(OpenDialog(), nullptr);
+        const Shown shown = ShownFor(row.state);
+        ExpectShown(shown);
+        ExpectFocusFor(shown);
+        if (driver->Lacks(Ability::Text).empty()) {
+            const CaptionExtent extent = driver->Extent(window, kStatus);
+            EXPECT_GT(extent.Text, 0);
+            EXPECT_LE(extent.Text, extent.Room) << "the status is cut off: " << shown.status;
+            std::printf("%s: %d of %d pixels\n", shown.status.c_str(), extent.Text, extent.Room);
+        }
+        delete Form1;
+        driver->Settle();
+    }
+}
 
-    const ErrorBoxSeen seen = driver->SeeErrorBox([&] { driver->Click(window, kInstall); });
-    EXPECT_FALSE(seen.Shown) << "a box came up: " << seen.Text;
-    ExpectState(false);
-    EXPECT_EQ(ReadFileBytes(terrain), bytes);
+// A file that another program keeps from reading, as during its switch or
+// while a file server's client caches it, is shown so within about a second
+// (the dialog does not wait for it), and read again when the user comes
+// back to the dialog.
+TEST_F(DialogTest, AFileKeptFromReadingIsReadAgainWhenTheUserComesBack) {
+    InstallTerrain(NewData);
+    auto kept = std::make_unique<KeptFromReading>(terrain);
+    ASSERT_EQ(kept->Problem(), "");
+    ASSERT_NE(OpenDialog(), nullptr);
+    ExpectShown(ShownFor(TargetState::Unreadable));
+    ExpectFocusFor(ShownFor(TargetState::Unreadable));
+
+    FormDesign design;
+    design.Caption = "Another window";
+    design.ClientWidth = 120;
+    design.ClientHeight = 40;
+    auto other = application->Platform().CreateForm(design, {});
+    other->Show();
+    driver->Settle();
+    const WindowHandle otherWindow = driver->FindShown(design.Caption);
+    ASSERT_NE(otherWindow, nullptr);
+    driver->Activate(otherWindow);
+    driver->Settle();
+    kept.reset();
+
+    driver->Activate(window);
+    driver->Settle();
+    ExpectShown(ShownFor(TargetState::New));
+}
+
+// A click that writes nothing, the file having changed since it was read,
+// shows no box: the status shows what the file holds after it.
+TEST_F(DialogTest, AFailedWriteShowsNothingAndTheStatusShowsTheFileAfterIt) {
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<void>()> change;
+        TargetState after;
+    };
+    const Case cases[] = {
+        {"cut short",
+         [this] {
+             MakeTerrainFile(terrain, DefaultData, kShortestPatchableSize - 1, 4);
+             return std::shared_ptr<void>();
+         },
+         TargetState::Unrecognised},
+        {"kept from reading and writing",
+         [this]() -> std::shared_ptr<void> { return std::make_shared<KeptFromReading>(terrain); },
+         TargetState::Unreadable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallTerrain(DefaultData);
+        StartApplication();
+        ASSERT_NE(OpenDialog(), nullptr);
+        ExpectState(false);
+        const std::shared_ptr<void> changed = c.change();
+        // A file kept from reading is not read here either.
+        const bool readable = c.after != TargetState::Unreadable;
+        const Bytes bytes = readable ? ReadFileBytes(terrain) : Bytes();
+
+        const ErrorBoxSeen seen = driver->SeeErrorBox([&] { driver->Click(window, kInstall); });
+        EXPECT_FALSE(seen.Shown) << "a box came up: " << seen.Text;
+        ExpectShown(ShownFor(c.after));
+        ExpectFocusFor(ShownFor(c.after));
+        delete Form1;
+        driver->Settle();
+        if (readable) {
+            EXPECT_EQ(ReadFileBytes(terrain), bytes);
+        }
+    }
 }

@@ -26,10 +26,17 @@
 #   dialog_shows DATA FOCUS   whether the dialog shows DATA (default or new),
 #                             FOCUS (restore, install or close) focused, and
 #                             no other window of the program, as far as it can tell
+#   dialog_refuses STATUS     whether the dialog shows STATUS (no_file,
+#                             unreadable or unrecognised) with neither switch
+#                             button enabled and Close focused, and no other
+#                             window of the program, as far as it can tell
 #   describe_dialog           what it can tell of the dialog, for a failure
 #   close_box                 what the dialog's close box sends
 #   hold_file, release_file   another program holding the terrain file open
 #                             as a running host does, and letting it go
+#   keep_from_reading, let_read  another program keeping the terrain file
+#                             from being read (kept_from_reading.h), and letting
+#                             it go, gone once let_read returns
 #   trace_program             sets launcher so that the program's calls on
 #                             the terrain file are traced
 #   switch_calls              the traced calls of the switch, in runs, as
@@ -216,6 +223,45 @@ expect_dialog_window() {
     [[ $icon == *"Icon (32 x 32):" ]] || fail "the dialog's icon: $icon"
 }
 
+# expect_refused STATUS: the dialog shows STATUS, offers neither switch and
+# has the keys on Close, in two runs: a space ends the first, and a Tab and a
+# space the second, the Tab finding no other button to go to.
+expect_refused() {
+    local keys
+    for keys in space "Tab space"; do
+        start_program
+        wait_for "the dialog to show the $1 status, offering no switch" dialog_refuses "$1"
+        # shellcheck disable=SC2086 # one key a word
+        press $keys
+        expect_exit
+    done
+}
+
+# The offsets of the table rows, counted from 0, in ascending order: the
+# probe row's first.
+table_offsets() {
+    cmp -l "$work/default.lcf" "$work/new.lcf" | awk '{ print $1 - 1 }'
+}
+
+# put_byte OFFSET VALUE: one byte of the terrain file changed in place.
+put_byte() {
+    printf '%b' "\\0$(printf '%03o' "$2")" | dd of="$terrain" bs=1 seek="$1" conv=notrunc status=none
+}
+
+# mix FROM TO: the terrain file as a switch from FROM to TO leaves it cut
+# short: half its rows TO's, the probe row still FROM's.
+mix() {
+    cp "$work/$1.lcf" "$terrain"
+    local offset default new
+    while read -r offset default new; do
+        if [[ $2 == new ]]; then
+            put_byte "$((offset - 1))" "$((8#$new))"
+        else
+            put_byte "$((offset - 1))" "$((8#$default))"
+        fi
+    done < <(cmp -l "$work/default.lcf" "$work/new.lcf" | sed -n '2,69p')
+}
+
 # A run that switches the default data to the new and closes.
 run_one_switch() {
     start_program
@@ -372,6 +418,89 @@ scenario_stale_state() {
     expect new close
     click restore
     expect default close
+    click close
+    expect_exit
+}
+
+scenario_mixed_file() {
+    # As a switch cut short leaves the file, half its rows switched and the
+    # probe row not yet: the dialog shows the data set the switch started
+    # from, and its button completes the switch, either way.
+    install_host
+    mix default new
+    start_program
+    wait_for "the dialog to show the default data" dialog_shows default install
+    click install
+    expect new close
+    click close
+    expect_exit
+    mix new default
+    start_program
+    wait_for "the dialog to show the new data" dialog_shows new restore
+    click restore
+    expect default close
+    click close
+    expect_exit
+}
+
+scenario_no_terrain_file() {
+    # The program copied to the wrong folder: no terrain file, no terrains
+    # folder, or a folder where the file should be. The dialog says so,
+    # offers nothing, and creates nothing.
+    install_host
+    rm "$terrain"
+    expect_refused no_file
+    [[ ! -e $terrain ]] || fail "a terrain file was created"
+    rmdir "$host/terrains"
+    expect_refused no_file
+    [[ ! -e "$host/terrains" ]] || fail "a terrains folder was created"
+    mkdir -p "$terrain"
+    expect_refused no_file
+    [[ -d $terrain ]] || fail "the folder at the terrain file's path was replaced"
+}
+
+scenario_unrecognised_file() {
+    # Too short for the last table row, or a byte of neither data set at
+    # the probe row or at another (another version of the host's file, or
+    # another add-on's change): not recognised, offered no switch, and left
+    # as it is.
+    install_host
+    local offsets
+    mapfile -t offsets < <(table_offsets)
+    local made
+    for made in short probe other; do
+        case $made in
+        short) head -c "${offsets[-1]}" "$work/default.lcf" >"$terrain" ;;
+        probe) cp "$work/default.lcf" "$terrain" && put_byte "${offsets[0]}" 57 ;;
+        other) cp "$work/default.lcf" "$terrain" && put_byte "${offsets[70]}" 57 ;;
+        esac
+        cp "$terrain" "$work/made.lcf"
+        expect_refused unrecognised
+        cmp -s "$terrain" "$work/made.lcf" || fail "the file with a foreign $made byte was changed"
+    done
+}
+
+scenario_unreadable_file() {
+    # Another program keeps the file from being read: on Linux by a lease,
+    # as another copy's switch or a file server's client holds one, which
+    # would keep a reader's open waiting for 45 s; on Windows by a sharing
+    # mode that denies reading. The dialog comes up within moments all the
+    # same, says so and offers nothing; once the file is let go, coming
+    # back to the dialog reads it again.
+    install_host
+    keep_from_reading
+    local started=$SECONDS
+    expect_refused unreadable
+    echo "two starts with the file kept from reading took $((SECONDS - started)) s"
+    start_program
+    wait_for "the dialog to show the unreadable status" dialog_refuses unreadable
+    open_other_window
+    let_read
+    come_back_from_other_window
+    # Close keeps the keys it had.
+    expect default close
+    click install
+    expect new close
     click close
     expect_exit
 }

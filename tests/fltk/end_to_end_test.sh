@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # end_to_end_test.sh SCENARIO PROGRAM MAKE_TERRAIN PRINT_LAYOUT REQUEST_CLOSE DISPLAY_FILE
-#                    [VERSION [SLOW_SYNC]]
+#                    [VERSION [SLOW_SYNC [KEEP_FROM_READING]]]
 #
 # The Linux program as a user meets it, on the test display that CTest
 # starts: the scenarios every program goes through (tests/end_to_end/), and
-# five of its own, no_display, fifo, files_written, command_line and
-# lock_and_lease.
+# six of its own, no_display, fifo, files_written, command_line,
+# lock_and_lease and own_folder_unknown.
 # VERSION is the project's, which command_line expects; the queued scenarios
-# load the library SLOW_SYNC into the program, which makes its syncs slow.
+# load the library SLOW_SYNC into the program, which makes its syncs slow;
+# KEEP_FROM_READING leases the terrain file, as another copy's switch does.
 #
 # The dialog's controls are FLTK's own, out of sight of other programs: the
 # terrain file shows the state, what the keys do next shows the focus, and
@@ -15,7 +16,7 @@
 set -euo pipefail
 
 scenario=$1 program=$2 make_terrain=$3 print_layout=$4 request_close=$5 display_file=$6
-version=${7:-} slow_sync=${8:-}
+version=${7:-} slow_sync=${8:-} keep_from_reading=${9:-}
 program_name=vantrel
 # The window manager would frame the dialog; there is none.
 frame_above=0
@@ -45,6 +46,10 @@ dialog_shows() {
     (($(xdotool search --onlyvisible --classname "^$program_name\$" 2>/dev/null | wc -l) == 1))
 }
 
+# Neither the status nor the buttons are in sight: the keys that follow
+# this tell.
+dialog_refuses() { dialog_shows; }
+
 describe_dialog() {
     echo "$(xdotool search --onlyvisible --classname "^$program_name\$" | wc -l) windows of the program"
 }
@@ -61,6 +66,19 @@ hold_file() {
 release_file() {
     kill "$holder"
     wait "$holder" || true
+}
+
+keep_from_reading() {
+    [[ -n $keep_from_reading ]] || fail "no KEEP_FROM_READING program"
+    "$keep_from_reading" "$terrain" "$work/let-read" >"$work/keeper" 2>&1 &
+    keeper=$!
+    helper_pids+=("$keeper")
+    wait_for "the file to be leased" grep -q holding "$work/keeper"
+}
+
+let_read() {
+    touch "$work/let-read"
+    wait "$keeper" || fail "keep_from_reading: $(<"$work/keeper")"
 }
 
 # A switch has begun: the program has the terrain file open to write it.
@@ -134,11 +152,33 @@ scenario_fifo() {
     install_host
     rm "$terrain"
     mkfifo "$terrain"
-    start_program
-    click install
-    close_box
-    expect_exit
+    expect_refused no_file
     [[ -p $terrain ]] || fail "the FIFO was replaced"
+}
+
+scenario_own_folder_unknown() {
+    # Where the kernel cannot tell the program its own file name (here with
+    # an empty file system over /proc, in a mount namespace of its own), it
+    # has no terrain file: it says so, offers nothing, and touches no file,
+    # least of all the working directory's, which may be another
+    # installation's.
+    install_host
+    mkdir -p "$elsewhere/terrains"
+    cp "$work/default.lcf" "$elsewhere/terrains/qtv7eur.lcf"
+    if ! unshare --mount sh -c 'mount -t tmpfs none /proc' 2>/dev/null; then
+        echo "skipped: hiding /proc needs a mount namespace, which this user may not make"
+        exit 77
+    fi
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    launcher=(unshare --mount sh -c 'mount -t tmpfs none /proc && exec "$@"' sh)
+    # Without its own name the program has no class name to be found by
+    # either: the dialog is found by its caption and size.
+    # shellcheck disable=SC2317 # called by expect_refused
+    dialog_refuses() { dialog_window; }
+    expect_refused no_file
+    file_holds default || fail "the program changed its own folder's terrain file"
+    cmp -s "$elsewhere/terrains/qtv7eur.lcf" "$work/default.lcf" ||
+        fail "the program changed the working directory's terrain file"
 }
 
 scenario_files_written() {

@@ -9,6 +9,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <X11/Xutil.h>
@@ -155,6 +156,16 @@ public:
     }
 
     std::string FallbackFace() const override { return FaceName(Fl::get_font(FL_HELVETICA)); }
+
+    // In the face and size the label is drawn with, as the layer's labels
+    // draw their text (forms/fltk/text_style.cpp).
+    CaptionExtent Extent(WindowHandle window, int control) override {
+        const Fl_Widget& widget = *WindowOf(window)->child(control);
+        fl_font(widget.labelfont(), widget.labelsize());
+        int width = 0, height = 0;
+        fl_measure(widget.label(), width, height, 0);
+        return {width, widget.w() - Fl::box_dw(widget.box())};
+    }
 
     // Without a focused widget, FLTK hands the keys to the window they reach.
     int Focus(WindowHandle handle) override {

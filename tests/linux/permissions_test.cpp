@@ -1,6 +1,6 @@
-// A file the user may not even read, as only Linux makes one here (the
-// read-only file is in the file access suite). Run as `nobody`, so that the
-// permissions bind when the tests run as root.
+// A file the user may not even read, or may not reach, as only Linux makes
+// one here (the read-only file is in the file access suite). Run as
+// `nobody`, so that the permissions bind when the tests run as root.
 #include "target_file.h"
 
 #include "forked.h"
@@ -29,4 +29,34 @@ TEST(Permissions, AnUnreadableFileCountsAsDefaultAndIsNeverWritten) {
     EXPECT_EQ(outcome, static_cast<int>(WriteResult::CouldNotOpen))
         << "10 when probed, plus the switch's result";
     EXPECT_EQ(ReadFileBytes(terrain), original);
+}
+
+// The look tells the user that a file is there but may not be read, rather
+// than that there is none: also where the folder may not be searched, which
+// hides whether it is there at all.
+TEST(Permissions, ALookTellsAFileTheUserMayNotReachFromNoFile) {
+    struct Case {
+        const char* what;
+        fs::perms file;
+        fs::perms folder;
+    };
+    const Case cases[] = {
+        {"a file the user may not read", fs::perms::none, fs::perms(0755)},
+        {"a folder the user may not search", fs::perms(0644), fs::perms::none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        fs::permissions(folder.Path(), fs::perms(0755));
+        const fs::path terrain = folder.Path() / "terrains" / "qtv7eur.lcf";
+        const Bytes original = MakeTerrainFile(terrain, NewData, kTerrainFileSize, 12);
+        fs::permissions(terrain, c.file);
+        fs::permissions(terrain.parent_path(), c.folder);
+        const std::string path = Utf8(terrain);
+        const int state = RunUnprivileged([&] { return static_cast<int>(LookAtTarget(path)); });
+        fs::permissions(terrain.parent_path(), fs::perms(0755));
+        fs::permissions(terrain, fs::perms(0644));
+        EXPECT_EQ(state, static_cast<int>(TargetState::Unreadable));
+        EXPECT_EQ(ReadFileBytes(terrain), original);
+    }
 }

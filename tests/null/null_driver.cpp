@@ -29,6 +29,8 @@ public:
         case Ability::ErrorBoxLook:
             return "the null backend draws no error box: it keeps the title and text, which the "
                    "layer's own tests read";
+        case Ability::Text:
+            return "the null backend draws no text";
         }
         return "";
     }
@@ -91,6 +93,10 @@ public:
     }
 
     std::string FallbackFace() const override { return ""; }
+    CaptionExtent Extent(WindowHandle /*window*/, int /*control*/) override {
+        Lacking(Ability::Text);
+        return {};
+    }
     int Focus(WindowHandle /*window*/) override {
         Lacking(Ability::Keyboard);
         return kElsewhere;

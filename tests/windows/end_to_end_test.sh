@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # end_to_end_test.sh SCENARIO PROGRAM MAKE_TERRAIN PRINT_LAYOUT DIALOG_STATE HOLD_FILE
-#                    [OTHER_WINDOW SLOW_PROGRAM]
+#                    [OTHER_WINDOW SLOW_PROGRAM [KEEP_FROM_READING]]
 #
 # Vantrel.exe as a user meets it, in a Wine session with a display of its own
 # (tools/wine-session.sh runs this script): the scenarios every program goes
 # through (tests/end_to_end/), and one of its own, alt_f4. The queued
-# scenarios run SLOW_PROGRAM, a build of Vantrel.exe whose syncs are slow.
+# scenarios run SLOW_PROGRAM, a build of Vantrel.exe whose syncs are slow;
+# KEEP_FROM_READING opens the terrain file sharing nothing.
 #
 # DIALOG_STATE reads the dialog back as Windows shows it to any program: its
 # controls' texts, which are enabled and which has the focus, and the
@@ -13,7 +14,7 @@
 set -euo pipefail
 
 scenario=$1 program=$2 make_terrain=$3 print_layout=$4 dialog_state=$5 hold_file=$6
-other_window=${7:-} slow_program=${8:-}
+other_window=${7:-} slow_program=${8:-} keep_from_reading=${9:-}
 program_name=Vantrel.exe
 # Wine centres the whole window, its caption and frame included; X shows its
 # client area, below the caption.
@@ -63,6 +64,21 @@ dialog_shows() {
     [[ $(run_tool "$dialog_state" Vantrel 2>/dev/null) == "$(wanted_state "$1" "$2")" ]]
 }
 
+declare -A refused_status=(
+    [no_file]='No terrains\qtv7eur.lcf beside this program'
+    [unreadable]='Terrain file in use or unreadable'
+    [unrecognised]='Terrain file not recognised'
+)
+
+dialog_refuses() {
+    local wanted
+    wanted=$(printf '%s\n' "static \"${refused_status[$1]}\"" \
+        "button \"Restore default original data for Orlestan area\" disabled" \
+        "button \"Install new data for Orlestan area\" disabled" \
+        "button \"Close\" enabled focused" "other windows 0")
+    [[ $(run_tool "$dialog_state" Vantrel 2>/dev/null) == "$wanted" ]]
+}
+
 describe_dialog() { run_tool "$dialog_state" Vantrel || true; }
 
 close_box() { run_tool "$dialog_state" Vantrel close; }
@@ -96,6 +112,21 @@ release_helper() {
 # As a host that reads the file and lets no one else write it does.
 hold_file() { start_helper "$hold_file" holding 'terrains\qtv7eur.lcf'; }
 release_file() { release_helper; }
+
+# Its own release file, so that it is let go apart from other helpers.
+keep_from_reading() {
+    [[ -n $keep_from_reading ]] || fail "no KEEP_FROM_READING program"
+    (cd "$host" && exec wine "$keep_from_reading" 'terrains\qtv7eur.lcf' \
+        "$(winepath -w "$work/let-read")" </dev/null >"$work/keeper" 2>&1) &
+    keeper=$!
+    helper_pids+=("$keeper")
+    wait_for "the file to be kept from reading" grep -q holding "$work/keeper"
+}
+
+let_read() {
+    touch "$work/let-read"
+    wait "$keeper" || fail "keep_from_reading: $(<"$work/keeper")"
+}
 
 # A switch away from the default data has begun writing: a reader gets in
 # while the file is updated, as a running host shares its file for reading.

@@ -140,6 +140,24 @@ public:
     // itself where it is missing.
     std::string FallbackFace() const override { return ""; }
 
+    // In the font the control draws with, across its client area, which is
+    // where a static control draws its text.
+    CaptionExtent Extent(WindowHandle window, int control) override {
+        const HWND child = ChildrenInZOrder(WindowOf(window)).at(static_cast<std::size_t>(control));
+        const std::wstring text = TextOf(child);
+        const HDC context = GetDC(child);
+        const auto font = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
+        const HGDIOBJ before =
+            SelectObject(context, font != nullptr ? font : GetStockObject(SYSTEM_FONT));
+        SIZE size{};
+        GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(context, before);
+        ReleaseDC(child, context);
+        RECT client{};
+        GetClientRect(child, &client);
+        return {static_cast<int>(size.cx), static_cast<int>(client.right - client.left)};
+    }
+
     int Focus(WindowHandle handle) override {
         const HWND window = WindowOf(handle);
         const HWND focus = GetFocus();
