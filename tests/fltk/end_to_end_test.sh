@@ -7,7 +7,7 @@
 # five of its own, no_display, fifo, files_written, command_line and
 # lock_and_lease.
 # VERSION is the project's, which command_line expects; the queued scenarios
-# load the library SLOW_SYNC into the program, which makes its syncs slow.
+# load the library SLOW_SYNC into the program, which holds its syncs up.
 #
 # The dialog's controls are FLTK's own, out of sight of other programs: the
 # terrain file shows the state, what the keys do next shows the focus, and
@@ -28,7 +28,7 @@ install_program() {
     cp "$program" "$host/$program_name"
     if [[ ${1:-} == slow ]]; then
         [[ -n $slow_sync ]] || fail "no SLOW_SYNC library"
-        launcher=(env LD_PRELOAD="$slow_sync")
+        launcher=(env LD_PRELOAD="$slow_sync" VANTREL_SYNC_GATE="$work/sync_gate")
     fi
 }
 
