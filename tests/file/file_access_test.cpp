@@ -11,8 +11,8 @@
 #include "os.h"
 #include "target_file.h"
 #include "temp_folder.h"
-#include "test_program_dir.h"
 #include "terrain_maker.h"
+#include "test_program_dir.h"
 
 #include <gtest/gtest.h>
 
