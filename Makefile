@@ -41,11 +41,12 @@ lint: linux
 format: deps
 	git ls-files --cached --others --exclude-standard -z -- '*.cpp' '*.h' | xargs -0 clang-format -i
 
-# The Windows tests run under Wine, in the prefix build/wine-prefix.
-test: lint sanitize win32
-	ctest --test-dir build/linux --output-on-failure -j $(JOBS)
-	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
-	tools/wine-session.sh ctest --test-dir build/win32 --output-on-failure -j $(JOBS)
+# The three builds side by side, then their tests side by side
+# (tools/run-tests.sh). The Windows tests run under Wine, in lanes of the
+# prefix build/wine-prefix.
+test:
+	@$(MAKE) -j3 --output-sync=line lint sanitize win32
+	tools/run-tests.sh $(JOBS)
 
 # A demo installation: the program beside a generated terrain file, which is
 # kept from run to run so that the switch stays where the user left it. Only
