@@ -5,6 +5,9 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # found: only what is built, warnings and errors.
 MAKEFLAGS += --no-print-directory
 CONFIGURE := cmake --log-level=WARNING $(CMAKE_FLAGS)
+# A build's own JOBS, outside the job slots of a make that runs several
+# builds side by side (make test).
+BUILD := MAKEFLAGS=--no-print-directory cmake --build
 CONFIGURE_LINUX := $(CONFIGURE) -S . -B build/linux
 CONFIGURE_WIN32 := $(CONFIGURE) -S . -B build/win32 \
 	-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake
@@ -18,18 +21,18 @@ deps:
 
 linux: deps
 	$(CONFIGURE_LINUX) -DVANTREL_TESTS=ON
-	cmake --build build/linux -j $(JOBS)
+	$(BUILD) build/linux -j $(JOBS)
 
 # The patch core, the component layer on its null backend and the dialog,
 # with their tests, under AddressSanitizer and UBSan.
 sanitize: deps
 	$(CONFIGURE) -S . -B build/sanitize -DVANTREL_HEADLESS=ON -DVANTREL_SANITIZE=ON
-	cmake --build build/sanitize -j $(JOBS)
+	$(BUILD) build/sanitize -j $(JOBS)
 
 # Vantrel.exe and every test for 32-bit Windows, statically linked.
 win32: deps
 	$(CONFIGURE_WIN32)
-	cmake --build build/win32 -j $(JOBS)
+	$(BUILD) build/win32 -j $(JOBS)
 
 # Format, portable files free of #if, shell scripts and clang-tidy over the
 # native build (tools/lint.sh).
@@ -41,11 +44,12 @@ lint: linux
 format: deps
 	git ls-files --cached --others --exclude-standard -z -- '*.cpp' '*.h' | xargs -0 clang-format -i
 
-# The Windows tests run under Wine, in the prefix build/wine-prefix.
-test: lint sanitize win32
-	ctest --test-dir build/linux --output-on-failure -j $(JOBS)
-	ctest --test-dir build/sanitize --output-on-failure -j $(JOBS)
-	tools/wine-session.sh ctest --test-dir build/win32 --output-on-failure -j $(JOBS)
+# The three builds side by side, then their tests side by side
+# (tools/run-tests.sh). The Windows tests run under Wine, in lanes of the
+# prefix build/wine-prefix.
+test:
+	@$(MAKE) -j3 --output-sync=line lint sanitize win32
+	tools/run-tests.sh $(JOBS)
 
 # A demo installation: the program beside a generated terrain file, which is
 # kept from run to run so that the switch stays where the user left it. Only

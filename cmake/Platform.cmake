@@ -1,5 +1,5 @@
-# The platform this build is for, decided, cached and checked here and nowhere
-# else; every other CMake file only reads what this one sets:
+# The platform this build is for, decided here and nowhere else; every other
+# CMake file only reads what this one sets:
 #   VANTREL_SYSTEM          the folder of os/ with the system services (linux, windows)
 #   VANTREL_BACKEND         the folder of forms/ with the windowing backend (fltk, win32)
 #   VANTREL_PACKAGE_FORMAT  the release archive's format (tar.gz, zip)
@@ -56,7 +56,7 @@
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(system linux)
-    set(backends fltk)
+    set(backend fltk)
     set(backend_libraries ${CMAKE_CURRENT_LIST_DIR}/Fltk.cmake)
     set(program_name vantrel)
     set(gui_program OFF)
@@ -96,7 +96,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(shared_possible ON)
 elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
     set(system windows)
-    set(backends win32)
+    set(backend win32)
     set(backend_libraries "")
     # Vantrel.exe: its file name gives the application its title.
     set(program_name Vantrel)
@@ -142,29 +142,11 @@ else()
     message(FATAL_ERROR "Vantrel builds for Linux and Windows, not ${CMAKE_SYSTEM_NAME}")
 endif()
 
-# A cached choice, offered with its possible values, and refused when it is
-# none of them. Left empty, it is the default: build trees configured before
-# the choice was cached hold it empty.
-function(vantrel_choose variable default doc)
-    set(${variable} ${default} CACHE STRING "${doc}")
-    if("${${variable}}" STREQUAL "")
-        set(${variable} ${default} CACHE STRING "${doc}" FORCE)
-    endif()
-    set_property(CACHE ${variable} PROPERTY STRINGS ${ARGN})
-    if(NOT ${variable} IN_LIST ARGN)
-        list(JOIN ARGN ", " choices)
-        message(FATAL_ERROR
-            "${variable} is \"${${variable}}\"; for ${CMAKE_SYSTEM_NAME} it is one of: ${choices}")
-    endif()
-endfunction()
-
-list(GET backends 0 default_backend)
-vantrel_choose(VANTREL_SYSTEM ${system} "The operating system's services: a folder of os/"
-               ${system})
-vantrel_choose(VANTREL_BACKEND ${default_backend} "The windowing backend: a folder of forms/"
-               ${backends})
-vantrel_choose(VANTREL_PACKAGE_FORMAT ${package_format} "The release archive's format"
-               ${package_format})
+# Each platform has one system, one backend and one archive format: they
+# follow from the platform, and are no choice of the one who configures.
+set(VANTREL_SYSTEM ${system})
+set(VANTREL_BACKEND ${backend})
+set(VANTREL_PACKAGE_FORMAT ${package_format})
 option(VANTREL_BENCHMARKS "Build the benchmarks (bench/)" ${benchmarks})
 if(VANTREL_BENCHMARKS AND NOT benchmarks)
     message(FATAL_ERROR "VANTREL_BENCHMARKS is ON; for ${CMAKE_SYSTEM_NAME} it is OFF")
@@ -201,7 +183,7 @@ set(VANTREL_HARDENING_LINK ${hardening_link})
 set(VANTREL_STATIC_RUNTIME ${static_runtime})
 set(VANTREL_RUNTIME_COMPONENTS ${runtime_components})
 set(VANTREL_STATIC_RUNTIME_EVERYWHERE ${static_runtime_everywhere})
-foreach(name IN ITEMS system backends default_backend backend_libraries program_name gui_program
+foreach(name IN ITEMS system backend backend_libraries program_name gui_program
         program_resources build_machine_tools system_tests backend_tests package_format package_platform
         newlines system_libraries benchmarks definitions hardening hardening_optional
         hardening_optimized hardening_link static_runtime runtime_components

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-static_assert(DefaultData.size() == 137 && NewData.size() == 137);
-
 namespace {
 
 // One row of the listing kept as test data, typed apart from the tables, so

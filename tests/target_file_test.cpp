@@ -5,6 +5,7 @@
 #include "os.h"
 #include "temp_folder.h"
 #include "terrain_maker.h"
+#include "test_program_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,8 @@ TEST(ProgramDirOf, KeepsEverythingUpToTheLastDelimiter) {
 TEST(ResolveTargetPath, PutsTheTerrainFileBelowTheProgramFolder) {
     const TargetLocation location = ResolveTargetPath();
     // Without its trailing delimiter, which the Windows C runtime refuses in a folder name.
-    EXPECT_TRUE(
-        fs::equivalent(PathFromUtf8(location.ProgramDir).parent_path(), VANTREL_TEST_PROGRAM_DIR));
+    EXPECT_TRUE(fs::equivalent(PathFromUtf8(location.ProgramDir).parent_path(),
+                               TestProgramDir(VANTREL_TEST_PROGRAM_DIR)));
     EXPECT_EQ(location.TargetPath,
               location.ProgramDir + "terrains" + os::DirectorySeparator() + "qtv7eur.lcf");
 }

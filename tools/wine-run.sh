@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# wine-run.sh PROGRAM [ARGUMENT...]: runs a Windows program under Wine in the
-# project's prefix and exits with the program's exit status, so that a failing
-# test fails.
+# wine-run.sh [--copy] PROGRAM [ARGUMENT...]: runs a Windows program under Wine
+# in the project's prefix, or its session's, and exits with the program's exit
+# status, so that a failing test fails. With --copy, the program runs from a
+# copy in a fresh folder of its own, for a program that keeps its files
+# beside itself (the dialog's tests) and runs beside other runs of it.
 set -euo pipefail
 # shellcheck source=tools/wine-env.sh
 source "$(dirname "$0")/wine-env.sh"
@@ -11,27 +13,20 @@ vantrel_prepare_wine_prefix
 # they inherit that program's output: were it the caller's pipe, the caller
 # would wait for its end as long as the services run. So the program writes to
 # files, and they are passed on once it is done.
-output=$(mktemp)
-errors=$(mktemp)
-trap 'rm -f "$output" "$errors"' EXIT
-run() {
-    status=0
-    wine "$@" <"/dev/null" >"$output" 2>"$errors" || status=$?
-}
-run "$@"
-# Wine 8 now and then dies of a segmentation fault itself when it ends a
-# thread that is still running, as it does to every such thread when a
-# process exits: GoogleTest leaves one waiting for the main thread's end as
-# soon as a test keeps per-thread state. The program has finished by then;
-# its own faults end it with an exception code, never a signal. Such a run
-# is made once more.
-readonly wine_crashed=139
-if ((status == wine_crashed)); then
-    echo "wine-run.sh: Wine crashed ending $1; running it again" >&2
-    run "$@"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+if [[ $1 == --copy ]]; then
+    shift
+    mkdir "$work/program"
+    cp "$1" "$work/program/"
+    program=$work/program/$(basename "$1")
+    shift
+    set -- "$program" "$@"
 fi
+status=0
+wine "$@" <"/dev/null" >"$work/output" 2>"$work/errors" || status=$?
 # Windows programs end lines with CR LF; without the CRs their output parses
 # like that of the native programs.
-sed 's/\r$//' "$errors" >&2
-sed 's/\r$//' "$output"
+sed 's/\r$//' "$work/errors" >&2
+sed 's/\r$//' "$work/output"
 exit "$status"

@@ -19,8 +19,9 @@
 #                     lie, the caption and frame the program draws itself
 # and after it, it defines
 #   run_tool TOOL ARG...      runs one of the test's own programs
-#   install_program [slow]    copies the program, or its build with slow syncs,
-#                             into "$host" as $program_name
+#   install_program [slow]    copies the program, or its build whose syncs wait
+#                             until "$work/sync_gate" exists, into "$host" as
+#                             $program_name
 #   launch_program            starts it in "$elsewhere" through "${launcher[@]}",
 #                             setting program_pid; its stderr goes to "$work/errors"
 #   dialog_shows DATA FOCUS   whether the dialog shows DATA (default or new),
@@ -367,10 +368,12 @@ scenario_switch_calls() {
     [[ $calls == "write 136 sync 1 write 1 sync 1 close 1" ]] || fail "the switch made: $calls"
 }
 
-# While a switch runs, its syncs slowed down, the user works the buttons as
+# While a switch runs, its syncs held up, the user works the buttons as
 # they still look, Install greyed, and the window system queues it. What was
 # aimed at the old buttons must not act on the new ones: one click, one switch.
 expect_no_second_switch() {
+    # The input is queued: the switch's syncs may go on.
+    touch "$work/sync_gate"
     # A reader of the file could keep a second switch out: the file is read
     # once no switch runs, the queued input handled or dropped by then.
     wait_for "the switch to end" switch_over

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The program and its tests configured and built where dpkg knows none of
-# the files linked into the program, once with FLTK and the C++ runtime as
-# shared libraries and once statically: both build; the shared program uses
-# the system's FLTK and libstdc++; only the release archive (make package)
-# is refused, saying why; and an installation has no notices.
+# The program configured and built where dpkg knows none of the files
+# linked into it, once with FLTK and the C++ runtime as shared libraries and
+# once statically: both build; the shared program uses the system's FLTK and
+# libstdc++; only the release archive (make package) is refused, saying why;
+# and an installation has no notices. Only the program is built, without the
+# tests: what these options change is how it is linked.
 #
 # build_options_test.sh SOURCE
 set -euo pipefail
@@ -24,9 +25,10 @@ chmod +x "$work/bin/dpkg-query"
 build="$work/build"
 configure() {
     cmake --log-level=WARNING -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DVANTREL_BENCHMARKS=OFF -DVANTREL_DPKG_QUERY="$work/bin/dpkg-query" "$@" >"$work/log" 2>&1 ||
+        -DVANTREL_TESTS=OFF -DVANTREL_DPKG_QUERY="$work/bin/dpkg-query" "$@" >"$work/log" 2>&1 ||
         fail "configuring with $*: $(<"$work/log")"
-    cmake --build "$build" -j 3 >"$work/log" 2>&1 || fail "building with $*: $(tail -n 30 "$work/log")"
+    cmake --build "$build" -j 3 --target vantrel >"$work/log" 2>&1 ||
+        fail "building with $*: $(tail -n 30 "$work/log")"
 }
 # expect_no_archive WHY: the release archive is refused, and says WHY.
 expect_no_archive() {

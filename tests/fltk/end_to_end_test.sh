@@ -7,7 +7,7 @@
 # six of its own, no_display, fifo, files_written, command_line,
 # lock_and_lease and own_folder_unknown.
 # VERSION is the project's, which command_line expects; the queued scenarios
-# load the library SLOW_SYNC into the program, which makes its syncs slow;
+# load the library SLOW_SYNC into the program, which holds its syncs up;
 # KEEP_FROM_READING leases the terrain file, as another copy's switch does.
 #
 # The dialog's controls are FLTK's own, out of sight of other programs: the
@@ -29,7 +29,7 @@ install_program() {
     cp "$program" "$host/$program_name"
     if [[ ${1:-} == slow ]]; then
         [[ -n $slow_sync ]] || fail "no SLOW_SYNC library"
-        launcher=(env LD_PRELOAD="$slow_sync")
+        launcher=(env LD_PRELOAD="$slow_sync" VANTREL_SYNC_GATE="$work/sync_gate")
     fi
 }
 

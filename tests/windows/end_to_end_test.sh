@@ -5,7 +5,7 @@
 # Vantrel.exe as a user meets it, in a Wine session with a display of its own
 # (tools/wine-session.sh runs this script): the scenarios every program goes
 # through (tests/end_to_end/), and one of its own, alt_f4. The queued
-# scenarios run SLOW_PROGRAM, a build of Vantrel.exe whose syncs are slow;
+# scenarios run SLOW_PROGRAM, a build of Vantrel.exe whose syncs are held up;
 # KEEP_FROM_READING opens the terrain file sharing nothing.
 #
 # DIALOG_STATE reads the dialog back as Windows shows it to any program: its
@@ -35,6 +35,7 @@ install_program() {
     if [[ ${1:-} == slow ]]; then
         [[ -n $slow_program ]] || fail "no SLOW_PROGRAM"
         built=$slow_program
+        launcher=(env VANTREL_SYNC_GATE="$(winepath -w "$work/sync_gate")")
     fi
     cp "$built" "$host/$program_name"
 }

@@ -1,16 +1,27 @@
-// Linked into a test build of Vantrel.exe, whose syncs it makes two seconds
-// slower, as on a slow or busy disk, so that a test can click and type while
-// a switch runs. The build wraps (-Wl,--wrap) the imports a sync may go
-// through, the C runtime's _commit and FlushFileBuffers: the code's calls go
-// through these pointers instead, to a wait and then the system's own call.
+// Linked into a test build of Vantrel.exe, whose syncs it holds, as a slow or
+// busy disk would, until the test lets them go: until the file that
+// VANTREL_SYNC_GATE names exists. So a test can click and type while a switch
+// runs, however loaded the machine. The build wraps (-Wl,--wrap) the imports
+// a sync may go through, the C runtime's _commit and FlushFileBuffers: the
+// code's calls go through these pointers instead, to the wait and then the
+// system's own call.
 #include <windows.h>
 
 namespace {
 
-constexpr DWORD kDelayMilliseconds = 2000;
-
 using Commit = int(__cdecl*)(int);
 using FlushFile = BOOL(WINAPI*)(HANDLE);
+
+void WaitForGate() {
+    wchar_t gate[MAX_PATH];
+    const DWORD length = GetEnvironmentVariableW(L"VANTREL_SYNC_GATE", gate, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) {
+        return;
+    }
+    while (GetFileAttributesW(gate) == INVALID_FILE_ATTRIBUTES) {
+        Sleep(10);
+    }
+}
 
 } // namespace
 
@@ -24,12 +35,12 @@ extern FlushFile RealFlushFileBuffers asm("___real__imp__FlushFileBuffers@4");
 namespace {
 
 int __cdecl SlowCommit(int descriptor) {
-    Sleep(kDelayMilliseconds);
+    WaitForGate();
     return RealCommit(descriptor);
 }
 
 BOOL WINAPI SlowFlushFileBuffers(HANDLE file) {
-    Sleep(kDelayMilliseconds);
+    WaitForGate();
     return RealFlushFileBuffers(file);
 }
 

@@ -12,6 +12,7 @@
 #include "target_file.h"
 #include "temp_folder.h"
 #include "terrain_maker.h"
+#include "test_program_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -174,8 +175,9 @@ TEST_F(FileAccess, WhatIsNotARegularFileCountsAsMissing) {
 TEST_F(FileAccess, TheProgramsOwnFolderIsFoundFromAnotherWorkingDirectory) {
     const fs::path programDir = folder.Path() / PathFromUtf8("Host install " + kNonAnsiName);
     fs::create_directories(programDir);
-    const fs::path program = programDir / fs::path(VANTREL_PRINT_TARGET_PATH).filename();
-    fs::copy_file(VANTREL_PRINT_TARGET_PATH, program);
+    const fs::path printTargetPath = BesideTestProgram(VANTREL_PRINT_TARGET_PATH);
+    const fs::path program = programDir / printTargetPath.filename();
+    fs::copy_file(printTargetPath, program);
     const fs::path elsewhere = folder.Path() / "elsewhere";
     fs::create_directories(elsewhere);
 

@@ -258,7 +258,11 @@ TEST(PowerCut, AtNoPointDoesTheProbeClaimASwitchThatIsNotWholeOnTheDisk) {
     }
 }
 
-TEST(WriteFaults, AFailureOrAKillAnywhereLeavesATruthfulFileThatOneMoreClickCompletes) {
+// One test of each fault, so that the three run side by side.
+class WriteFaults : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(WriteFaults, AFailureOrAKillAnywhereLeavesATruthfulFileThatOneMoreClickCompletes) {
+    const Fault fault = GetParam();
     for (const Direction& direction : kDirections) {
         SCOPED_TRACE(direction.what);
         const Terrain terrain(direction.from, direction.to);
@@ -270,39 +274,43 @@ TEST(WriteFaults, AFailureOrAKillAnywhereLeavesATruthfulFileThatOneMoreClickComp
         for (const auto& [call, count] : made) {
             const std::set<int> occurrences = {1, (count + 1) / 2, count};
             for (const int occurrence : occurrences) {
-                for (const Fault fault : {Fault::Io, Fault::Full, Fault::Kill}) {
-                    SCOPED_TRACE(call + " #" + std::to_string(occurrence) + ": " + NameOf(fault));
-                    terrain.Reset();
-                    ChildProgram child =
-                        StartSwitch(terrain, {std::string(kSwitch), TableName(direction.to), call,
-                                              std::to_string(occurrence), NameOf(fault)});
-                    ASSERT_TRUE(child);
-                    const int outcome = child.Wait();
-                    ASSERT_NE(outcome, kNoFault) << "the copy did not make the call that often";
-                    if (fault == Fault::Kill) {
-                        EXPECT_EQ(outcome, kKilledStatus);
-                    } else {
-                        EXPECT_NE(outcome, kProbeWrittenAfterFailure)
-                            << "the probe row was written after a failure";
-                        EXPECT_NE(outcome, static_cast<int>(WriteResult::Written));
-                        EXPECT_GE(outcome, 0);
-                    }
-
-                    const Bytes after = terrain.Read();
-                    ASSERT_EQ(after.size(), terrain.Original().size());
-                    if (ProbeInstalled(terrain.Path()) == toNew) {
-                        EXPECT_EQ(after, terrain.Switched())
-                            << "the probe shows a switch that did not complete";
-                    }
-                    // The button of the interrupted switch is still enabled,
-                    // and the same click completes it.
-                    ASSERT_EQ(WriteTable(terrain.Path(), direction.to), WriteResult::Written);
-                    EXPECT_EQ(terrain.Read(), terrain.Switched());
+                SCOPED_TRACE(call + " #" + std::to_string(occurrence) + ": " + NameOf(fault));
+                terrain.Reset();
+                ChildProgram child =
+                    StartSwitch(terrain, {std::string(kSwitch), TableName(direction.to), call,
+                                          std::to_string(occurrence), NameOf(fault)});
+                ASSERT_TRUE(child);
+                const int outcome = child.Wait();
+                ASSERT_NE(outcome, kNoFault) << "the copy did not make the call that often";
+                if (fault == Fault::Kill) {
+                    EXPECT_EQ(outcome, kKilledStatus);
+                } else {
+                    EXPECT_NE(outcome, kProbeWrittenAfterFailure)
+                        << "the probe row was written after a failure";
+                    EXPECT_NE(outcome, static_cast<int>(WriteResult::Written));
+                    EXPECT_GE(outcome, 0);
                 }
+
+                const Bytes after = terrain.Read();
+                ASSERT_EQ(after.size(), terrain.Original().size());
+                if (ProbeInstalled(terrain.Path()) == toNew) {
+                    EXPECT_EQ(after, terrain.Switched())
+                        << "the probe shows a switch that did not complete";
+                }
+                // The button of the interrupted switch is still enabled,
+                // and the same click completes it.
+                ASSERT_EQ(WriteTable(terrain.Path(), direction.to), WriteResult::Written);
+                EXPECT_EQ(terrain.Read(), terrain.Switched());
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachFault, WriteFaults,
+                         ::testing::Values(Fault::Io, Fault::Full, Fault::Kill),
+                         [](const ::testing::TestParamInfo<Fault>& info) {
+                             return std::string(NameOf(info.param));
+                         });
 
 TEST(TwoCopies, SwitchingOppositeWaysAtOnceLeaveAWholeFile) {
     const Terrain terrain(DefaultData, NewData);
