@@ -41,9 +41,23 @@ launch_program() {
     program_pid=$!
 }
 
-# One window of the program's class on the screen: the dialog, and no error box.
+# The program waits in its event loop, FLTK's select: the handler of what
+# was sent before has returned. Input sent while a handler runs is dropped
+# as aimed at the buttons as they were, so a file that already holds the
+# new data is not yet a dialog ready for the next click. Started through a
+# launcher, the program is the launcher's child.
+program_waits_for_input() {
+    local pid
+    pid=$(pgrep -P "$program_pid" -x "$program_name" 2>/dev/null | head -n 1) || true
+    [[ -n $pid ]] || pid=$program_pid
+    [[ $(cat "/proc/$pid/wchan" 2>/dev/null) == do_select ]]
+}
+
+# One window of the program's class on the screen: the dialog, and no error
+# box, ready for input.
 dialog_shows() {
-    (($(xdotool search --onlyvisible --classname "^$program_name\$" 2>/dev/null | wc -l) == 1))
+    (($(xdotool search --onlyvisible --classname "^$program_name\$" 2>/dev/null | wc -l) == 1)) &&
+        program_waits_for_input
 }
 
 # Neither the status nor the buttons are in sight: the keys that follow
