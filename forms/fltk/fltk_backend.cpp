@@ -32,6 +32,7 @@
 //   message and OK.
 #include "backend.h"
 
+#include "accessibility.h"
 #include "desktop_scale.h"
 #include "error_box.h"
 #include "form_peer.h"
@@ -94,6 +95,7 @@ public:
         OpenDisplay();
         PrepareFrameHints();
         Fl_Window::default_xclass(application.Title.c_str());
+        NameAccessibleApplication(application.Title);
         if (application.Icon.Xpm != nullptr) {
             const Fl_Pixmap picture(application.Icon.Xpm);
             const Fl_RGB_Image icon(&picture);
