@@ -29,6 +29,8 @@ public:
         case Ability::ErrorBoxLook:
             return "the null backend draws no error box: it keeps the title and text, which the "
                    "layer's own tests read";
+        case Ability::AssistiveTechnology:
+            return "the null backend has no window for assistive technology to read";
         }
         return "";
     }
@@ -94,6 +96,11 @@ public:
     int Focus(WindowHandle /*window*/) override {
         Lacking(Ability::Keyboard);
         return kElsewhere;
+    }
+
+    std::vector<AccessibleSeen> Accessible(WindowHandle /*window*/) override {
+        Lacking(Ability::AssistiveTechnology);
+        return {};
     }
 
     ProgramSeen Program(WindowHandle /*window*/) override {
