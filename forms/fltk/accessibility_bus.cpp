@@ -89,7 +89,7 @@ bool Load(Dbus& d) {
 }
 
 const char* Environment(const char* name) {
-    const char* value = std::getenv(name); // NOLINT(concurrency-mt-unsafe): one thread
+    const char* value = std::getenv(name);
     return value == nullptr ? "" : value;
 }
 
@@ -271,7 +271,7 @@ std::string SessionBusSocket() {
     if (runtime.empty()) {
         return {};
     }
-    const std::string socket = runtime + "/bus";
+    std::string socket = runtime + "/bus";
     struct stat status {};
     if (stat(socket.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) {
         return {};
