@@ -219,6 +219,14 @@ class Session:
     def focus_window(self, window):
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
 
+    def activate_dialog(self, window, focused):
+        """Gives the dialog the keyboard, and waits until AT-SPI shows it
+        active with the focus on the button focused."""
+        self.focus_window(window)
+        self.wait_for("active dialog with the focus on " + focused, lambda:
+                      self.pyatspi.STATE_ACTIVE in self.states(self.dialog()) and
+                      self.pyatspi.STATE_FOCUSED in self.states(self.button(focused)))
+
     def key(self, name):
         subprocess.run(["xdotool", "key", name], check=True)
 
@@ -338,8 +346,7 @@ def case_keyboard(s):
     s.make_file("default")
     s.turn_on("ScreenReaderEnabled")
     window = s.start()
-    s.listed()
-    s.focus_window(window)
+    s.activate_dialog(window, INSTALL)
     for focused in (CLOSE, INSTALL, CLOSE):
         s.events.clear()
         s.key("Tab")
@@ -386,9 +393,7 @@ def case_activation(s):
     s.make_file("default")
     s.turn_on("IsEnabled")
     window = s.start()
-    s.listed()
-    s.focus_window(window)
-    s.wait_event("window:activate", "Vantrel")
+    s.activate_dialog(window, INSTALL)
     other = s.spawn(["xmessage", "-name", "other", "another window"], env=s.env)
     other_window = s.wait_for("other window", lambda: subprocess.run(
         ["xdotool", "search", "--onlyvisible", "--classname", "^other$"],
