@@ -160,7 +160,7 @@ std::string CaptionOf(const Node& node) {
     return label == nullptr ? std::string() : std::string(label);
 }
 
-bool Active(const Node& node) { return node.widget == keyboardWindow; }
+bool Active(const Node& node) { return node.widget != nullptr && node.widget == keyboardWindow; }
 
 template <typename Visit> void ForEach(Node& node, const Visit& visit) {
     visit(node);
