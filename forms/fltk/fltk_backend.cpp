@@ -30,6 +30,10 @@
 //   after a round trip to the display;
 // - the error box: a modal dialog window with a stop icon drawn here, the
 //   message and OK.
+// - assistive technology: the forms and their controls on the desktop's
+//   accessibility bus, through ATK and the AT-SPI bridge, loaded at run time
+//   once a form is mapped and only where assistive technology is on
+//   (accessibility.h); the error box is not among them.
 #include "backend.h"
 
 #include "accessibility.h"
