@@ -426,8 +426,9 @@ def case_late(s):
 
 
 def case_without_libraries(s):
-    if os.geteuid() != 0 or shutil.which("unshare") is None:
-        print("skipped: hiding the libraries takes root and unshare")
+    if os.geteuid() != 0 or shutil.which("unshare") is None or subprocess.run(
+            ["unshare", "--mount", "true"], stderr=subprocess.DEVNULL).returncode != 0:
+        print("skipped: hiding the libraries takes root and a mount namespace of its own")
         sys.exit(SKIPPED)
     s.make_file("default")
     s.turn_on("ScreenReaderEnabled")
