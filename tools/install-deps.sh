@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # install-deps.sh [run|test]: installs the Debian packages that a purpose
 # needs, and only the ones that are missing, so that it is cheap to run
-# before every build. "run" is what building the Linux program takes;
+# before every build. "run" is what building the Linux program takes (the
+# accessibility bridge's headers among it: the program is built against
+# them, and loads the libraries only where they are installed);
 # "test" (the default) adds the tests, the benchmarks, the release archives
 # and the Windows cross build with Wine to run it (about 1 GB more).
 set -euo pipefail
@@ -12,11 +14,13 @@ run_packages=(
     libfltk1.3-dev fonts-dejavu-core
     libx11-dev libxcursor-dev libxinerama-dev libxft-dev libxrender-dev libxfixes-dev libxext-dev
     libfontconfig-dev
+    libatk1.0-dev libatk-bridge2.0-dev libglib2.0-dev libdbus-1-dev
 )
 test_packages=(
     libgtest-dev googletest libbenchmark-dev
     xvfb xdotool x11-utils libxtst-dev zip unzip git strace jq
     bindfs ntfs-3g e2fsprogs
+    at-spi2-core dbus-daemon python3-pyatspi
     g++-mingw-w64-i686 binutils-mingw-w64-i686
     wine wine32:i386
     clang-format clang-tidy shellcheck

@@ -30,8 +30,13 @@
 //   after a round trip to the display;
 // - the error box: a modal dialog window with a stop icon drawn here, the
 //   message and OK.
+// - assistive technology: the forms and their controls on the desktop's
+//   accessibility bus, through ATK and the AT-SPI bridge, loaded at run time
+//   once a form is mapped and only where assistive technology is on
+//   (accessibility.h); the error box is not among them.
 #include "backend.h"
 
+#include "accessibility.h"
 #include "desktop_scale.h"
 #include "error_box.h"
 #include "form_peer.h"
@@ -94,6 +99,7 @@ public:
         OpenDisplay();
         PrepareFrameHints();
         Fl_Window::default_xclass(application.Title.c_str());
+        NameAccessibleApplication(application.Title);
         if (application.Icon.Xpm != nullptr) {
             const Fl_Pixmap picture(application.Icon.Xpm);
             const Fl_RGB_Image icon(&picture);

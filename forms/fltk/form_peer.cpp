@@ -1,5 +1,6 @@
 #include "form_peer.h"
 
+#include "accessibility.h"
 #include "desktop_scale.h"
 #include "text_style.h"
 #include "window_frame.h"
@@ -126,7 +127,7 @@ FltkFormPeer::FltkFormPeer(const FormDesign& design, FormEvents events)
     window_->callback(&FltkFormPeer::WindowCallback, this);
 }
 
-FltkFormPeer::~FltkFormPeer() = default;
+FltkFormPeer::~FltkFormPeer() { AccessibleFormGone(*window_); }
 
 std::unique_ptr<ControlPeer> FltkFormPeer::CreateButton(const ControlDesign& design,
                                                         std::function<void()> clicked) {
@@ -167,6 +168,7 @@ void FltkFormPeer::Show() {
             }
         }
     }
+    AccessibleFormShown(*window_, design_.DialogFrame);
 }
 
 void FltkFormPeer::Hide() { window_->hide(); }
@@ -199,14 +201,22 @@ void FltkFormPeer::WindowCallback(Fl_Widget* /*window*/, void* self) {
 
 int FltkFormPeer::DispatchEvent(int event, Fl_Window* window) {
     const int handled = Fl::handle_(event, window);
-    // FL_FOCUS comes to a top-level window from the display alone (X11's
-    // FocusIn); FLTK has given its focus to a control of the window by now.
-    if (event == FL_FOCUS) {
-        if (auto* form = dynamic_cast<FormWindow*>(window)) {
-            const std::function<void()> activated = form->Form().events_.Activated;
-            if (activated) {
-                activated();
-            }
+    auto* form = dynamic_cast<FormWindow*>(window);
+    if (form == nullptr) {
+        return handled;
+    }
+    // FL_FOCUS and FL_UNFOCUS come to a top-level window from the display
+    // alone (X11's FocusIn and FocusOut), FL_SHOW once it is mapped; FLTK
+    // has given its focus to a control of the window by now.
+    if (event == FL_SHOW && form->shown()) {
+        AccessibleWindowMapped();
+    } else if (event == FL_UNFOCUS) {
+        AccessibleWindowFocus(*form, false);
+    } else if (event == FL_FOCUS) {
+        AccessibleWindowFocus(*form, true);
+        const std::function<void()> activated = form->Form().events_.Activated;
+        if (activated) {
+            activated();
         }
     }
     return handled;

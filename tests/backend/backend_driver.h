@@ -66,6 +66,13 @@ struct ErrorBoxSeen {
     bool OwnerBlocked = false; // while it is shown, the owner takes no input
 };
 
+// A control as assistive technology reads it, in the platform's own terms.
+struct AccessibleSeen {
+    std::string Name; // UTF-8
+    bool Unavailable = false;
+    bool Focused = false;
+};
+
 // What the desktop shows of the program a form belongs to, as its taskbar.
 struct ProgramSeen {
     std::string Title;
@@ -76,10 +83,11 @@ enum class Key { Tab, Space, Enter, Escape };
 
 // What a backend may not offer a test at all; each reason says why.
 enum class Ability {
-    Screen,       // windows placed on a screen
-    Keyboard,     // a keyboard and its focus
-    ErrorBoxLook, // an error box to look at
-    Text          // text drawn in a font, to measure
+    Screen,             // windows placed on a screen
+    Keyboard,           // a keyboard and its focus
+    ErrorBoxLook,       // an error box to look at
+    Text,               // text drawn in a font, to measure
+    AssistiveTechnology // the controls as a screen reader reads them, from the test itself
 };
 
 // How wide a control's caption is drawn, and the room it has across.
@@ -131,6 +139,8 @@ public:
     // The index of the control the keys go to, kFormItself or kElsewhere.
     virtual int Focus(WindowHandle window) = 0;
     virtual ProgramSeen Program(WindowHandle window) = 0;
+    // The controls in tab order, as assistive technology reads them.
+    virtual std::vector<AccessibleSeen> Accessible(WindowHandle window) = 0;
 
     // A left click at the middle of a control, by its index.
     virtual void Click(WindowHandle window, int control) = 0;

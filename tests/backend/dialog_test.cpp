@@ -457,3 +457,44 @@ TEST_F(DialogTest, AFailedWriteShowsNothingAndTheStatusShowsTheFileAfterIt) {
         }
     }
 }
+
+// What a screen reader reads of each control, through the platform's own
+// accessibility interface: the caption as its name, whether it is
+// unavailable, and where the focus is, as the dialog's state and the
+// keyboard change them.
+TEST_F(DialogTest, AssistiveTechnologyReadsEachControlsCaptionStateAndFocus) {
+    SKIP_UNLESS_ABLE(*driver, Ability::AssistiveTechnology);
+    SKIP_UNLESS_ABLE(*driver, Ability::Keyboard);
+    InstallTerrain(DefaultData);
+    ASSERT_NE(OpenDialog(), nullptr);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool installed;
+        int focused;
+    };
+    const Step steps[] = {
+        {"as shown", [] {}, false, kInstall},
+        {"Tab", [this] { driver->Press(window, Key::Tab); }, false, kClose},
+        {"Shift+Tab", [this] { driver->Press(window, Key::Tab, true); }, false, kInstall},
+        {"Space on Install", [this] { driver->Press(window, Key::Space); }, true, kClose},
+        {"Shift+Tab", [this] { driver->Press(window, Key::Tab, true); }, true, kRestore},
+    };
+    const char* captions[] = {nullptr, "Restore default original data for Orlestan area",
+                              "Install new data for Orlestan area", "Close"};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        driver->Settle();
+        const std::vector<AccessibleSeen> seen = driver->Accessible(window);
+        ASSERT_EQ(seen.size(), 4u);
+        captions[kStatus] = step.installed ? kNewStatus : kDefaultStatus;
+        const bool enabled[] = {true, step.installed, !step.installed, true};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(captions[i]);
+            EXPECT_EQ(seen[i].Name, captions[i]);
+            EXPECT_EQ(seen[i].Unavailable, !enabled[i]);
+            EXPECT_EQ(seen[i].Focused, i == step.focused);
+        }
+    }
+}

@@ -63,7 +63,16 @@ public:
         backend_ = backend.get();
         return backend;
     }
-    std::string Lacks(Ability /*ability*/) const override { return ""; }
+    std::string Lacks(Ability ability) const override {
+        if (ability == Ability::AssistiveTechnology) {
+            // Assistive technology reads FLTK's forms only on the desktop's
+            // accessibility bus, through a bridge that the program starts
+            // where a screen reader asks for it.
+            return "FLTK's forms are read through AT-SPI, by a client in a session bus of its "
+                   "own: the Accessibility tests (tests/fltk/accessibility_test.py)";
+        }
+        return "";
+    }
 
     void Settle() override { ::Settle(); }
 
@@ -181,6 +190,9 @@ public:
         }
         return kElsewhere;
     }
+
+    // None: a case that asks has skipped (Lacks).
+    std::vector<AccessibleSeen> Accessible(WindowHandle /*window*/) override { return {}; }
 
     ProgramSeen Program(WindowHandle handle) override {
         const Fl_Window& window = *WindowOf(handle);

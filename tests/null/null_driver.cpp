@@ -31,6 +31,8 @@ public:
                    "layer's own tests read";
         case Ability::Text:
             return "the null backend draws no text";
+        case Ability::AssistiveTechnology:
+            return "the null backend has no window for assistive technology to read";
         }
         return "";
     }
@@ -100,6 +102,11 @@ public:
     int Focus(WindowHandle /*window*/) override {
         Lacking(Ability::Keyboard);
         return kElsewhere;
+    }
+
+    std::vector<AccessibleSeen> Accessible(WindowHandle /*window*/) override {
+        Lacking(Ability::AssistiveTechnology);
+        return {};
     }
 
     ProgramSeen Program(WindowHandle /*window*/) override {

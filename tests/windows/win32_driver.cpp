@@ -5,6 +5,8 @@
 #include "backend_driver.h"
 #include "win32_windows.h"
 
+#include <oleacc.h>
+
 #include <deque>
 #include <memory>
 
@@ -174,6 +176,44 @@ public:
     }
 
     // The taskbar shows the application window, which owns every form.
+    // Through MSAA, as a screen reader reads the standard controls: each
+    // child window's client object. Wine's oleacc gives every control a
+    // name and the states, but no role of its kind (it answers the client
+    // object's role, ROLE_SYSTEM_CLIENT, for a button and a label alike), so
+    // roles are not asked here.
+    std::vector<AccessibleSeen> Accessible(WindowHandle window) override {
+        const HRESULT com = CoInitialize(nullptr);
+        std::vector<AccessibleSeen> controls;
+        for (HWND child : ChildrenInZOrder(WindowOf(window))) {
+            AccessibleSeen seen;
+            IAccessible* accessible = nullptr;
+            if (AccessibleObjectFromWindow(child, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                           reinterpret_cast<void**>(&accessible)) != S_OK) {
+                controls.push_back(seen); // nameless: a case finds it wrong
+                continue;
+            }
+            VARIANT self{};
+            self.vt = VT_I4;
+            self.lVal = CHILDID_SELF;
+            BSTR name = nullptr;
+            if (accessible->get_accName(self, &name) == S_OK && name != nullptr) {
+                seen.Name = Utf8(std::wstring(name, SysStringLen(name)));
+                SysFreeString(name);
+            }
+            VARIANT state{};
+            if (accessible->get_accState(self, &state) == S_OK && state.vt == VT_I4) {
+                seen.Unavailable = (state.lVal & STATE_SYSTEM_UNAVAILABLE) != 0;
+                seen.Focused = (state.lVal & STATE_SYSTEM_FOCUSED) != 0;
+            }
+            accessible->Release();
+            controls.push_back(seen);
+        }
+        if (SUCCEEDED(com)) {
+            CoUninitialize();
+        }
+        return controls;
+    }
+
     ProgramSeen Program(WindowHandle window) override {
         const HWND application = GetWindow(WindowOf(window), GW_OWNER);
         if (application == nullptr) {

@@ -1,0 +1,483 @@
+#!/usr/bin/python3
+"""accessibility_test.py CASE PROGRAM MAKE_TERRAIN DISPLAY_FILE
+
+The Linux program as a screen reader meets it: in a private session bus
+(run under dbus-run-session), with at-spi2-core's accessibility bus, on the
+test display, read and driven through pyatspi as Orca reads and drives it.
+Accessibility is turned on as a screen reader turns it on, through the bus's
+org.a11y.Status properties. What is expected comes from the dialog's layout
+and the display, and the terrain file's bytes tell what a click did.
+
+Cases: tree, hidpi, keyboard, click, activation, late, without_libraries.
+Exits 77 (skipped) where the case cannot run here.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIPPED = 77
+DEFAULT_STATUS = "Currently Installed - Default Orlestan"
+NEW_STATUS = "Currently Installed - NEW Orlestan"
+RESTORE = "Restore default original data for Orlestan area"
+INSTALL = "Install new data for Orlestan area"
+CLOSE = "Close"
+# The dialog's designed places (ui/main_form.layout), in its client area.
+PLACES = {
+    "status": (8, 72, 289, 17),
+    RESTORE: (8, 8, 289, 25),
+    INSTALL: (8, 40, 289, 25),
+    CLOSE: (96, 96, 97, 25),
+}
+# What the program loads at run time, and must do without.
+LIBRARIES = ["libatk-1.0.so.0", "libatk-bridge-2.0.so.0", "libglib-2.0.so.0",
+             "libgobject-2.0.so.0", "libdbus-1.so.3"]
+WAIT = 30.0  # seconds: a bound on a loaded machine, never a pace
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+
+
+class Session:
+    """The accessibility bus, the program beside a terrain file, and pyatspi."""
+
+    def __init__(self, program, make_terrain, display):
+        self.program = program
+        self.make_terrain = make_terrain
+        self.work = tempfile.mkdtemp(prefix="vantrel-a11y-")
+        self.host = os.path.join(self.work, "host")
+        self.terrain = os.path.join(self.host, "terrains", "qtv7eur.lcf")
+        os.makedirs(os.path.dirname(self.terrain))
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("GTK_MODULES", "GNOME_ACCESSIBILITY", "NO_AT_BRIDGE")}
+        self.env["DISPLAY"] = display
+        os.environ.update(DISPLAY=display)
+        for name in ("GTK_MODULES", "GNOME_ACCESSIBILITY", "NO_AT_BRIDGE"):
+            os.environ.pop(name, None)
+        self.processes = []
+        self.events = []
+        self.program_process = None
+        self.other = None
+        self.resources = None
+
+        # The settings the bus keeps (toolkit-accessibility, the screen
+        # reader) are this session's alone, never the machine's.
+        launcher_env = dict(self.env, GSETTINGS_BACKEND="memory")
+        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                   env=launcher_env)
+        from gi.repository import Gio, GLib
+        self.Gio, self.GLib = Gio, GLib
+        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        self.wait_for("the accessibility bus", self.bus_is_up)
+        import pyatspi
+        self.pyatspi = pyatspi
+        pyatspi.Registry.registerEventListener(
+            self.events.append, "focus:", "object:state-changed",
+            "object:property-change:accessible-name", "object:text-changed",
+            "window:activate", "window:deactivate")
+
+    def spawn(self, command, **options):
+        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, **options)
+        self.processes.append(process)
+        return process
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        if self.resources is not None:
+            self.set_resources(self.resources)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    # --- waiting, bounded ---------------------------------------------------
+
+    def pump(self):
+        context = self.GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def wait_for(self, what, condition, seconds=WAIT):
+        deadline = time.monotonic() + seconds
+        while True:
+            if hasattr(self, "GLib"):
+                self.pump()
+            value = condition()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise Failure("no " + what + " within %g s" % seconds)
+            time.sleep(0.02)
+
+    def bus_is_up(self):
+        reply = self.bus.call_sync(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "NameHasOwner", self.GLib.Variant("(s)", ("org.a11y.Bus",)), None,
+            self.Gio.DBusCallFlags.NONE, -1, None)
+        return reply.unpack()[0]
+
+    def turn_on(self, prop):
+        """What a screen reader does as it starts: sets the bus's status."""
+        self.bus.call_sync(
+            "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+            self.GLib.Variant("(ssv)", ("org.a11y.Status", prop, self.GLib.Variant("b", True))),
+            None, self.Gio.DBusCallFlags.NONE, -1, None)
+
+    # --- the program --------------------------------------------------------
+
+    def make_file(self, data_set, path=None):
+        subprocess.run([self.make_terrain, path or self.terrain, data_set], check=True)
+
+    def bytes(self, path=None):
+        with open(path or self.terrain, "rb") as file:
+            return file.read()
+
+    def holds(self, data_set):
+        reference = os.path.join(self.work, data_set + ".lcf")
+        if not os.path.exists(reference):
+            self.make_file(data_set, reference)
+        return self.bytes() == self.bytes(reference)
+
+    def written(self):
+        """The file's modification time, read without opening it: the
+        program leaves alone a file that another process holds open."""
+        return os.stat(self.terrain).st_mtime_ns
+
+    def open_in_program(self):
+        fds = "/proc/%d/fd" % self.program_process.pid
+        for fd in os.listdir(fds):
+            try:
+                if os.path.samefile(os.path.join(fds, fd), self.terrain):
+                    return True
+            except OSError:
+                pass
+        return False
+
+    def wait_switch(self, since, data_set):
+        """Waits for a write after since to be over, then reads the bytes."""
+        self.wait_for("write to the terrain file",
+                      lambda: self.written() != since and not self.open_in_program())
+        check(self.holds(data_set), "the file does not hold the %s data" % data_set)
+
+    def start(self, command=("{program}",)):
+        """Starts the program beside the terrain file, through command."""
+        installed = os.path.join(self.host, "vantrel")
+        shutil.copy(self.program, installed)
+        command = [installed if part == "{program}" else part for part in command]
+        self.program_process = self.spawn(command, cwd=self.work, env=self.env)
+        return self.wait_for("dialog on the screen", self.dialog_window)
+
+    def dialog_window(self):
+        check(self.program_process.poll() is None,
+              "the program ended, status %s" % self.program_process.returncode)
+        found = subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--pid", str(self.program_process.pid),
+             "--name", "^Vantrel$"], capture_output=True, text=True).stdout.split()
+        return found[0] if len(found) == 1 else None
+
+    def client_area(self, window):
+        info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True,
+                              check=True).stdout
+        values = {}
+        for line in info.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]))
+
+    def set_resources(self, text):
+        if text:
+            subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                            "RESOURCE_MANAGER", text], check=True)
+        else:
+            subprocess.run(["xprop", "-root", "-remove", "RESOURCE_MANAGER"], check=True)
+
+    def desktop_scale(self, dpi):
+        """The desktop's Xft.dpi, for the program started next; undone on close."""
+        current = subprocess.run(["xprop", "-root", "-notype", "RESOURCE_MANAGER"],
+                                 capture_output=True, text=True).stdout
+        old = ""
+        if "=" in current:
+            old = current.split("=", 1)[1].strip().strip('"').encode().decode("unicode_escape")
+        self.resources = old
+        kept = [line for line in old.splitlines() if not line.startswith("Xft.dpi:")]
+        self.set_resources("\n".join(kept + ["Xft.dpi:\t%d" % dpi]) + "\n")
+
+    def focus_window(self, window):
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+
+    def activate_dialog(self, window, focused):
+        """Gives the dialog the keyboard, and waits until AT-SPI shows it
+        active with the focus on the button focused."""
+        self.focus_window(window)
+        self.wait_for("active dialog with the focus on " + focused, lambda:
+                      self.pyatspi.STATE_ACTIVE in self.states(self.dialog()) and
+                      self.pyatspi.STATE_FOCUSED in self.states(self.button(focused)))
+
+    def key(self, name):
+        subprocess.run(["xdotool", "key", name], check=True)
+
+    # --- what AT-SPI shows ----------------------------------------------------
+
+    def application(self):
+        for app in self.pyatspi.Registry.getDesktop(0):
+            if app is not None and app.name == "Vantrel":
+                return app
+        return None
+
+    def listed(self):
+        return self.wait_for("Vantrel on the accessibility bus", self.application)
+
+    def dialog(self):
+        app = self.listed()
+        check(app.childCount == 1, "the application has %d windows, not 1" % app.childCount)
+        return app[0]
+
+    def controls(self):
+        dialog = self.dialog()
+        return [dialog[i] for i in range(dialog.childCount)]
+
+    def button(self, caption):
+        for control in self.controls():
+            if control.getRole() == self.pyatspi.ROLE_PUSH_BUTTON and control.name == caption:
+                return control
+        raise Failure("no button " + caption)
+
+    def states(self, accessible):
+        accessible.clear_cache()
+        return set(accessible.getState().getStates())
+
+    def seen(self, kind, name=None, detail1=None, text=None):
+        """The first event of a kind since the list was cleared, from the
+        control named name, with detail1 or any_data as given."""
+        for event in self.events:
+            if not event.type.startswith(kind):
+                continue
+            if name is not None and (event.source is None or event.source.name != name):
+                continue
+            if detail1 is not None and event.detail1 != detail1:
+                continue
+            if text is not None and event.any_data != text:
+                continue
+            return event
+        return None
+
+    def wait_event(self, kind, name=None, detail1=None, text=None):
+        what = "%s event%s" % (kind, "" if name is None else " from " + name)
+        return self.wait_for(what, lambda: self.seen(kind, name, detail1, text))
+
+
+def expect_tree(s, window, scale):
+    app = s.listed()
+    check(app.getRole() == s.pyatspi.ROLE_APPLICATION, "the application's role")
+    check(app.get_toolkit_name() == "FLTK", "toolkit " + repr(app.get_toolkit_name()))
+    check(app.get_toolkit_version().startswith("1.3."),
+          "toolkit version " + repr(app.get_toolkit_version()))
+    dialog = s.dialog()
+    check(dialog.name == "Vantrel", "the window is named " + repr(dialog.name))
+    check(dialog.getRole() == s.pyatspi.ROLE_DIALOG, "the window's role is " +
+          dialog.getRoleName())
+    left, top, width, height = s.client_area(window)
+    extents = dialog.queryComponent().getExtents(s.pyatspi.DESKTOP_COORDS)
+    check((extents.x, extents.y, extents.width, extents.height) == (left, top, width, height),
+          "the window's extents %s, on the screen %s" % (extents, (left, top, width, height)))
+
+    controls = s.controls()
+    check(len(controls) == 4, "%d controls, not 4" % len(controls))
+    label = controls[0]
+    check(label.getRole() == s.pyatspi.ROLE_LABEL, "the first control is a " +
+          label.getRoleName())
+    check(label.name == DEFAULT_STATUS, "the label's name " + repr(label.name))
+    check(label.queryText().getText(0, -1) == DEFAULT_STATUS, "the label's text")
+    # The file holds the default data: only Install switches.
+    expected = [("status", None, True), (RESTORE, False, False), (INSTALL, True, True),
+                (CLOSE, True, False)]
+    for control, (caption, enabled, focused) in zip(controls, expected):
+        states = s.states(control)
+        place = tuple(round(v * scale) for v in PLACES[caption])
+        extents = control.queryComponent().getExtents(s.pyatspi.DESKTOP_COORDS)
+        check((extents.x, extents.y, extents.width, extents.height) ==
+              (left + place[0], top + place[1], place[2], place[3]),
+              "%s at %s, designed at %s" % (caption, extents, place))
+        check({s.pyatspi.STATE_SHOWING, s.pyatspi.STATE_VISIBLE} <= states,
+              caption + " is not showing and visible")
+        if enabled is None:
+            continue
+        check(control.getRole() == s.pyatspi.ROLE_PUSH_BUTTON, caption + " is no push button")
+        check(control.name == caption, "a button named " + repr(control.name))
+        check((s.pyatspi.STATE_ENABLED in states) == enabled and
+              (s.pyatspi.STATE_SENSITIVE in states) == enabled,
+              "%s enabled and sensitive: %s" % (caption, enabled))
+        check(s.pyatspi.STATE_FOCUSABLE in states, caption + " is not focusable")
+        check((s.pyatspi.STATE_FOCUSED in states) == focused,
+              "%s focused: %s" % (caption, focused))
+        action = control.queryAction()
+        check(action.nActions == 1 and action.getName(0) == "click",
+              caption + " has no click action")
+
+
+def case_tree(s):
+    s.make_file("default")
+    s.turn_on("IsEnabled")
+    expect_tree(s, s.start(), 1)
+
+
+def case_hidpi(s):
+    s.make_file("default")
+    s.turn_on("IsEnabled")
+    s.desktop_scale(192)
+    expect_tree(s, s.start(), 2)
+
+
+def case_keyboard(s):
+    s.make_file("default")
+    s.turn_on("ScreenReaderEnabled")
+    window = s.start()
+    s.activate_dialog(window, INSTALL)
+    for focused in (CLOSE, INSTALL, CLOSE):
+        s.events.clear()
+        s.key("Tab")
+        s.wait_event("focus:", focused)
+        check(s.pyatspi.STATE_FOCUSED in s.states(s.button(focused)),
+              focused + " has no focused state")
+    s.events.clear()
+    s.key("shift+Tab")
+    s.wait_event("focus:", INSTALL)
+    s.wait_event("object:state-changed:focused", CLOSE, 0)
+
+
+def case_click(s):
+    s.make_file("default")
+    original = s.bytes()
+    s.turn_on("ScreenReaderEnabled")
+    s.start()
+    s.listed()
+    written = s.written()
+    s.events.clear()
+    s.button(INSTALL).queryAction().doAction(0)
+    s.wait_event("object:property-change:accessible-name", NEW_STATUS)
+    s.wait_switch(written, "new")
+    s.wait_event("object:text-changed:insert", NEW_STATUS, text=NEW_STATUS)
+    s.wait_event("object:text-changed:delete", text=DEFAULT_STATUS)
+    for caption, enabled in ((RESTORE, 1), (INSTALL, 0)):
+        s.wait_event("object:state-changed:enabled", caption, enabled)
+        s.wait_event("object:state-changed:sensitive", caption, enabled)
+    # The clicked button took the focus, and handed it on as it was disabled.
+    s.wait_event("focus:", CLOSE)
+    label = s.controls()[0]
+    check(label.queryText().getText(0, -1) == NEW_STATUS, "the label's text after the switch")
+    states = s.states(s.button(INSTALL))
+    check(s.pyatspi.STATE_ENABLED not in states, "Install still enabled")
+    s.events.clear()
+    written = s.written()
+    s.button(RESTORE).queryAction().doAction(0)
+    s.wait_event("object:text-changed:insert", DEFAULT_STATUS, text=DEFAULT_STATUS)
+    s.wait_switch(written, "default")
+    check(s.bytes() == original, "the switch back changed other bytes")
+
+
+def case_activation(s):
+    s.make_file("default")
+    s.turn_on("IsEnabled")
+    window = s.start()
+    s.activate_dialog(window, INSTALL)
+    other = s.spawn(["xmessage", "-name", "other", "another window"], env=s.env)
+    other_window = s.wait_for("other window", lambda: subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--classname", "^other$"],
+        capture_output=True, text=True).stdout.split())[0]
+    s.events.clear()
+    s.focus_window(other_window)
+    s.wait_event("window:deactivate", "Vantrel")
+    check(s.pyatspi.STATE_ACTIVE not in s.states(s.dialog()), "the dialog is still active")
+    # Meanwhile another program switches the file; coming back reads it again.
+    s.make_file("new")
+    s.events.clear()
+    s.focus_window(window)
+    s.wait_event("window:activate", "Vantrel")
+    s.wait_event("object:property-change:accessible-name", NEW_STATUS)
+    s.wait_event("object:text-changed:insert", NEW_STATUS, text=NEW_STATUS)
+    s.wait_event("object:state-changed:enabled", RESTORE, 1)
+    s.wait_event("focus:")
+    check(s.pyatspi.STATE_ACTIVE in s.states(s.dialog()), "the dialog is not active")
+
+
+def case_late(s):
+    s.make_file("default")
+    s.start()
+    # The program is on the screen, and the bus has answered it: off.
+    s.pump()
+    check(s.application() is None, "listed before assistive technology was on")
+    s.turn_on("ScreenReaderEnabled")
+    s.listed()
+    check(s.dialog().name == "Vantrel", "the dialog, once a screen reader has started")
+
+
+def case_without_libraries(s):
+    if os.geteuid() != 0 or shutil.which("unshare") is None or subprocess.run(
+            ["unshare", "--mount", "true"], stderr=subprocess.DEVNULL).returncode != 0:
+        print("skipped: hiding the libraries takes root and a mount namespace of its own")
+        sys.exit(SKIPPED)
+    s.make_file("default")
+    s.turn_on("ScreenReaderEnabled")
+    paths = []
+    for name in LIBRARIES:
+        found = subprocess.run(["sh", "-c", "ldconfig -p | awk -v n=%s '$1 == n {print $NF}'"
+                                % name], capture_output=True, text=True).stdout.split()
+        check(found, name + " is not installed: nothing to hide")
+        paths.extend(found)
+    empty = os.path.join(s.work, "empty")
+    open(empty, "wb").close()
+    # Each library, bound over by an empty file in a mount namespace of the
+    # program's own: as good as missing, to the program alone.
+    hide = ("program=$1; shift; "
+            "for library; do mount --bind \"$0\" \"$library\" || exit 1; done; "
+            "exec \"$program\"")
+    window = s.start(["unshare", "--mount", "--propagation", "private", "sh", "-c", hide,
+                      empty, "{program}"] + paths)
+    left, top, _, _ = s.client_area(window)
+    x, y, width, height = PLACES[INSTALL]
+    written = s.written()
+    subprocess.run(["xdotool", "mousemove", "--sync", str(left + x + width // 2),
+                    str(top + y + height // 2), "click", "1"], check=True)
+    s.wait_switch(written, "new")
+    check(s.program_process.poll() is None, "the program ended")
+    check(s.application() is None, "the program reached the bus without its libraries")
+
+
+CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
+
+
+def main():
+    if len(sys.argv) != 5 or sys.argv[1] not in CASES:
+        print(__doc__, file=sys.stderr)
+        return 2
+    case, program, make_terrain, display_file = sys.argv[1:]
+    with open(display_file) as file:
+        display = file.read().strip()
+    session = Session(program, make_terrain, display)
+    try:
+        CASES[case](session)
+    except Failure as failure:
+        print("FAILED: " + str(failure), file=sys.stderr)
+        return 1
+    finally:
+        session.close()
+    print("passed: " + case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
