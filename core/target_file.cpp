@@ -95,16 +95,17 @@ std::string_view ProgramDirOf(std::string_view fileName, std::string_view delimi
     return last == std::string_view::npos ? std::string_view() : fileName.substr(0, last + 1);
 }
 
-TargetLocation ResolveTargetPath() {
+TargetLocation TargetLocationOf(std::string_view ownName) {
     TargetLocation location;
-    location.ProgramDir = ProgramDirOf(os::ExecutableFileName(), os::PathDelimiters());
-    // Without the program's own folder a relative path would name the working
-    // directory's file: another installation's, or none the user meant.
-    if (!location.ProgramDir.empty()) {
-        location.TargetPath = location.ProgramDir + TargetRelativePath();
+    if (!os::IsAbsoluteFileName(ownName)) {
+        return location;
     }
+    location.ProgramDir = ProgramDirOf(ownName, os::PathDelimiters());
+    location.TargetPath = location.ProgramDir + TargetRelativePath();
     return location;
 }
+
+TargetLocation ResolveTargetPath() { return TargetLocationOf(os::ExecutableFileName()); }
 
 bool ProbeInstalled(const std::string& targetPath) {
     const os::File file = OpenTarget(targetPath, os::FileAccess::Read);

@@ -21,6 +21,12 @@ std::string TargetRelativePath();
 // is one of delimiters; empty when it has none.
 std::string_view ProgramDirOf(std::string_view fileName, std::string_view delimiters);
 
+// The terrain file below the folder of the executable named ownName; none
+// (both empty) unless ownName is absolute, as a relative name would be
+// completed from the working folder, whose file is another installation's or
+// a decoy's.
+TargetLocation TargetLocationOf(std::string_view ownName);
+
 // Finds the terrain file below the folder of the running executable, as the
 // operating system names it. Does not check that the file exists.
 TargetLocation ResolveTargetPath();

@@ -17,9 +17,7 @@ std::string ExecutableFileName() {
         }
         if (static_cast<std::size_t>(length) < name.size()) {
             name.resize(static_cast<std::size_t>(length));
-            // The kernel names the executable by its absolute path; anything
-            // else is not a name the program can be found by.
-            return name.front() == '/' ? name : std::string();
+            return name;
         }
         name.resize(name.size() * 2);
     }

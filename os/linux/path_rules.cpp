@@ -1,4 +1,5 @@
-// The rules of Linux paths: "/" between folders.
+// The rules of Linux paths: "/" between folders, and an absolute name is one
+// that starts at the root.
 #include "os.h"
 
 namespace os {
@@ -6,5 +7,7 @@ namespace os {
 std::string_view PathDelimiters() { return "/"; }
 
 char DirectorySeparator() { return '/'; }
+
+bool IsAbsoluteFileName(std::string_view name) { return name.starts_with('/'); }
 
 } // namespace os
