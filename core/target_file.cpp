@@ -79,7 +79,9 @@ bool WriteBody(os::File& file, const PatchTable& table) {
 // row, synced again. Until the probe byte is on the disk the file reads as it
 // did before, so the same switch can be made again; once it is, everything
 // else already is. The second sync makes the switch durable before the file
-// is let go (the close) and the dialog reports it.
+// is let go (the close) and the dialog reports it. Where that sync fails, the
+// file reads as switched but the probe byte may not be on the device: a power
+// cut leaves it, at worst, reading as before, with the rest already switched.
 bool WriteInDurableOrder(os::File& file, const PatchTable& table) {
     return WriteBody(file, table) && file.Sync() && WriteRow(file, table[kProbeRow]) && file.Sync();
 }

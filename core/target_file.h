@@ -52,7 +52,10 @@ enum class WriteResult {
 // holds the byte of one data set or the other: a mix of the two is switched
 // either way, a file of any other bytes never. The probe byte goes last,
 // after everything else is synced to the device, and is synced itself before
-// the file is let go: a failure, a kill or a power cut never leaves the file
-// looking switched, and an interrupted switch still reads as the state it
-// started from.
+// the file is let go. A failure, a kill or a power cut before the probe byte
+// is written leaves the file reading as the state it started from. A failure
+// after it, of the last sync or of letting the file go, is WriteFailed while
+// the file already reads as switched, as it is: the rest was on the device
+// before the probe byte was written, so a power cut then leaves the file, at
+// worst, reading as it did before, and the same switch completes it.
 WriteResult WriteTable(const std::string& targetPath, const PatchTable& table);
