@@ -30,21 +30,34 @@ FolderAndName SplitTarget(const std::string& targetPath) {
     return {targetPath.substr(0, nameStart), targetPath.substr(nameStart)};
 }
 
+struct OpenedTarget {
+    os::File File;
+    std::string Path; // the name it was opened by, in the case found on the disk
+};
+
 // An empty path is no file at all: nothing is opened, not even relative to
 // the working directory.
-os::File OpenTarget(const std::string& targetPath, os::FileAccess access) {
+OpenedTarget OpenTargetFound(const std::string& targetPath, os::FileAccess access) {
     if (targetPath.empty()) {
         return {};
     }
     const FolderAndName target = SplitTarget(targetPath);
     os::File file = os::File::Open(target.Folder, target.Name, access);
-    if (!file) {
-        const std::string existing = os::ExistingCaseOf(target.Folder, target.Name);
-        if (existing != target.Name) {
-            file = os::File::Open(target.Folder, existing, access);
+    if (file) {
+        return {std::move(file), targetPath};
+    }
+    const std::string existing = os::ExistingCaseOf(target.Folder, target.Name);
+    if (existing != target.Name) {
+        file = os::File::Open(target.Folder, existing, access);
+        if (file) {
+            return {std::move(file), target.Folder + existing};
         }
     }
-    return file;
+    return {};
+}
+
+os::File OpenTarget(const std::string& targetPath, os::FileAccess access) {
+    return OpenTargetFound(targetPath, access).File;
 }
 
 // True when every table position holds the byte of one of the two data sets
@@ -108,6 +121,10 @@ TargetLocation TargetLocationOf(std::string_view ownName) {
 }
 
 TargetLocation ResolveTargetPath() { return TargetLocationOf(os::ExecutableFileName()); }
+
+std::string FoundTargetPath(const std::string& targetPath) {
+    return OpenTargetFound(targetPath, os::FileAccess::Read).Path;
+}
 
 bool ProbeInstalled(const std::string& targetPath) {
     const os::File file = OpenTarget(targetPath, os::FileAccess::Read);

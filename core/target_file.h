@@ -31,6 +31,11 @@ TargetLocation TargetLocationOf(std::string_view ownName);
 // operating system names it. Does not check that the file exists.
 TargetLocation ResolveTargetPath();
 
+// The name of the regular file that the program reads and writes for
+// targetPath, in the case its folder and its own name have on the disk; empty
+// when there is none it can open.
+std::string FoundTargetPath(const std::string& targetPath);
+
 // True when the file holds the new data set, judged by the probe row (row 0)
 // alone. No path, a path that is not a regular file, and a file that cannot
 // be opened or read there give false.

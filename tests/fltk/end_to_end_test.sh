@@ -212,6 +212,24 @@ scenario_command_line() {
         grep -qF "$told" "$work/out" || fail "--help does not tell $told"
     done
     (($(wc -l <"$work/out") <= 8)) || fail "--help takes more than a few lines"
+    # It names the file found, in the case it has on the disk, or says that
+    # there is none; and the guide where cmake --install put it.
+    mv "$host/terrains" "$host/Terrains"
+    mv "$host/Terrains/qtv7eur.lcf" "$host/Terrains/QTV7EUR.LCF"
+    (cd "$elsewhere" && "$host/$program_name" --help >"$work/out")
+    grep -qxF "  $host/Terrains/QTV7EUR.LCF" "$work/out" ||
+        fail "--help does not name the file found: $(<"$work/out")"
+    mv "$host/Terrains/QTV7EUR.LCF" "$work/away.lcf"
+    mkdir "$host/$program_name-texts"
+    echo guide >"$host/$program_name-texts/USER-GUIDE.txt"
+    (cd "$elsewhere" && "$host/$program_name" --help >"$work/out")
+    grep -qF "  $host/, which holds none." "$work/out" ||
+        fail "--help does not say that there is no terrain file: $(<"$work/out")"
+    grep -qF "The user guide is $host/$program_name-texts/USER-GUIDE.txt." "$work/out" ||
+        fail "--help does not name the installed guide: $(<"$work/out")"
+    rm -r "$host/$program_name-texts"
+    mv "$host/Terrains" "$host/terrains"
+    mv "$work/away.lcf" "$terrain"
     ! "$host/$program_name" --version >/dev/full 2>/dev/null || fail "a version not printed ended with 0"
 
     # Any other argument is ignored: the dialog opens and switches as without.
