@@ -111,8 +111,9 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
     set(package_platform win32)
     set(newlines CRLF)
     set(system_libraries PE)
-    # The benchmarks measure with POSIX calls and an X display.
-    set(benchmarks OFF)
+    # Only the floor of the program's start-up, which the native build's
+    # benchmarks run under Wine (bench/run.sh).
+    set(benchmarks ON)
     # Windows Vista's API and no newer, so that none creeps in; and
     # windows.h without the rarely used parts, for every file that includes it.
     set(definitions _WIN32_WINNT=0x0600 WINVER=0x0600 WIN32_LEAN_AND_MEAN)
