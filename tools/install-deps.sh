@@ -16,7 +16,7 @@ run_packages=(
 test_packages=(
     libgtest-dev googletest libbenchmark-dev
     xvfb xdotool x11-utils libxtst-dev zip unzip git strace jq
-    g++-mingw-w64-i686 binutils-mingw-w64-i686
+    g++-mingw-w64-i686 binutils-mingw-w64-i686 imagemagick icoutils
     wine wine32:i386
     clang-format clang-tidy shellcheck
 )
