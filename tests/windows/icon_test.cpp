@@ -57,49 +57,6 @@ void ExpectSamePicture(const IconPicture& actual, const IconPicture& expected) {
     EXPECT_EQ(PictureDifference(actual, expected), "");
 }
 
-// Every pixel of scaled is one of the pixels of picture that its area
-// covers, and on the edge of scaled one of those on the picture's edge: drawn
-// from the picture, its frame kept.
-void ExpectDrawnFrom(const IconPicture& scaled, const IconPicture& picture) {
-    // The pixels of a row or column of `from` that pixel `at` of `to` covers.
-    auto covered = [](int at, int to, int from) {
-        if (to == 1) {
-            return std::pair{0, from - 1};
-        }
-        if (at == 0) {
-            return std::pair{0, 0};
-        }
-        if (at == to - 1) {
-            return std::pair{from - 1, from - 1};
-        }
-        return std::pair{at * from / to, ((at + 1) * from + to - 1) / to - 1};
-    };
-    int wrong = 0;
-    for (int y = 0; y < scaled.Height && wrong < 5; ++y) {
-        for (int x = 0; x < scaled.Width && wrong < 5; ++x) {
-            const auto [left, right] = covered(x, scaled.Width, picture.Width);
-            const auto [top, bottom] = covered(y, scaled.Height, picture.Height);
-            const std::uint32_t pixel =
-                scaled.Pixels[static_cast<std::size_t>(y) * scaled.Width + x];
-            bool found = false;
-            for (int sy = top; sy <= bottom; ++sy) {
-                for (int sx = left; sx <= right; ++sx) {
-                    found =
-                        found ||
-                        picture.Pixels[static_cast<std::size_t>(sy) * picture.Width + sx] == pixel;
-                }
-            }
-            if (!found) {
-                ++wrong;
-                ADD_FAILURE() << "pixel " << x << "," << y << " of " << scaled.Width << "x"
-                              << scaled.Height << " is " << std::hex << pixel
-                              << ", which the picture has nowhere in " << std::dec << left << "-"
-                              << right << ", " << top << "-" << bottom;
-            }
-        }
-    }
-}
-
 } // namespace
 
 TEST(IconFile, HoldsThePictureAtEverySizeDrawnFromItsOwnPixels) {
@@ -119,7 +76,7 @@ TEST(IconFile, HoldsThePictureAtEverySizeDrawnFromItsOwnPixels) {
         DestroyIcon(icon);
         ASSERT_EQ(drawn.Width, side);
         ASSERT_EQ(drawn.Height, side);
-        ExpectDrawnFrom(drawn, picture);
+        EXPECT_EQ(NotDrawnFrom(drawn, picture), "");
         const std::size_t offset = entry[12] | entry[13] << 8 | entry[14] << 16 | entry[15] << 24;
         ASSERT_LT(offset + 8, file.size());
         EXPECT_EQ(IsPng(file.data() + offset), side == 256) << "only the 256-pixel image is a PNG";
@@ -250,7 +207,7 @@ TEST(ProgramResources, MainIconHoldsThePictureAtEverySizeWindowsShows) {
         const IconPicture drawn = PictureOfIcon(icon);
         ASSERT_EQ(drawn.Width, side);
         ASSERT_EQ(drawn.Height, side);
-        ExpectDrawnFrom(drawn, picture);
+        EXPECT_EQ(NotDrawnFrom(drawn, picture), "");
         DestroyIcon(icon);
     }
     FreeLibrary(module);
