@@ -19,6 +19,9 @@ version=${7:-} slow_sync=${8:-}
 program_name=vantrel
 # The window manager would frame the dialog; there is none.
 frame_above=0
+# The sizes of the window's icon, those of the Windows program's (scenarios.sh).
+# shellcheck disable=SC2034
+icon_sides="16x16 24x24 32x32 48x48 256x256"
 # shellcheck source=tests/end_to_end/scenarios.sh
 source "$(dirname "$0")/../end_to_end/scenarios.sh"
 
