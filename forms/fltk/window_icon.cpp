@@ -90,7 +90,8 @@ void WriteWindowIcon(const Fl_Window& shown) {
                 picture->array +
                 static_cast<std::ptrdiff_t>(SourcePixel(y, side, picture->h())) * rowLength;
             for (int x = 0; x < side; ++x) {
-                const unsigned char* rgba = row + SourcePixel(x, side, picture->w()) * 4;
+                const unsigned char* rgba =
+                    row + static_cast<std::ptrdiff_t>(SourcePixel(x, side, picture->w())) * 4;
                 property.Add(static_cast<unsigned long>(rgba[3]) << 24 |
                              static_cast<unsigned long>(rgba[0]) << 16 |
                              static_cast<unsigned long>(rgba[1]) << 8 | rgba[2]);

@@ -305,7 +305,7 @@ TEST_F(FltkBackendTest, WindowsCarryTheApplicationsIconInEverySizeAndNoneWhenItH
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 256; ++x) {
             enlarged.Pixels.push_back(
-                picture.Pixels[static_cast<std::size_t>(y / 8 * picture.Width + x / 8)]);
+                picture.Pixels[static_cast<std::size_t>(y / 8) * picture.Width + x / 8]);
         }
     }
     for (const char* const* xpm : {MainIconPicture(), static_cast<const char* const*>(nullptr)}) {

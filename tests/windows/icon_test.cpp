@@ -88,7 +88,7 @@ TEST(IconFile, HoldsThePictureAtEverySizeDrawnFromItsOwnPixels) {
             for (int y = 0; y < 256; ++y) {
                 for (int x = 0; x < 256; ++x) {
                     enlarged.Pixels.push_back(
-                        picture.Pixels[static_cast<std::size_t>(y / 8 * picture.Width + x / 8)]);
+                        picture.Pixels[static_cast<std::size_t>(y / 8) * picture.Width + x / 8]);
                 }
             }
             ExpectSamePicture(drawn, enlarged);
