@@ -10,7 +10,7 @@ CONFIGURE := cmake --log-level=WARNING $(CMAKE_FLAGS)
 BUILD := MAKEFLAGS=--no-print-directory cmake --build
 CONFIGURE_LINUX := $(CONFIGURE) -S . -B build/linux
 CONFIGURE_WIN32 := $(CONFIGURE) -S . -B build/win32 \
-	-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake
+	-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake -DVANTREL_BENCHMARKS=ON
 
 .PHONY: all deps linux sanitize win32 lint format run test bench package reproduce clean
 
@@ -67,7 +67,8 @@ run:
 	@cd $(DEMO) && ./vantrel
 
 # Figures against their floors, measured side by side in one run.
-bench: linux
+bench: linux win32
+	WIN32_BUILD=$(CURDIR)/build/win32 \
 	WIN32_ARCHIVE=$(wildcard $(CURDIR)/build/win32/packaging/vantrel-*-win32.zip) \
 		bench/run.sh build/linux build/bench
 

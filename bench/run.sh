@@ -12,6 +12,7 @@ set -euo pipefail
 goals=(
     "A switch|1.10"
     "Start-up to the mapped window|1.10"
+    "Start-up to the mapped window under wine|1.10"
     "Peak resident memory|1.05"
 )
 
@@ -31,6 +32,19 @@ cp "$build/vantrel" "$work/host/vantrel"
 "$build/tools/make_terrain" "$work/host/terrains/qtv7eur.lcf"
 "$(dirname "$0")/../tools/with-xvfb.sh" \
     "$build/bench/startup_bench" 25 "$work/startup.md" "$work/host/vantrel" "$build/bench/bare_dialog"
+
+# The Windows program likewise, under Wine, against a bare Win32 window with
+# the same manifest, when the Windows build (WIN32_BUILD) is there; both in
+# one Wine session, whose server and desktop stay up between the runs.
+if [[ -n ${WIN32_BUILD:-} ]]; then
+    mkdir -p "$work/windows-host"
+    cp "$WIN32_BUILD/Vantrel.exe" "$work/windows-host/Vantrel.exe"
+    cp "$work/host/terrains" -r "$work/windows-host/"
+    "$(dirname "$0")/../tools/wine-session.sh" "$build/bench/startup_bench" 25 \
+        "$work/startup-wine.md" "$work/windows-host/Vantrel.exe" "$WIN32_BUILD/bench/bare_window.exe" wine
+else
+    touch "$work/startup-wine.md"
+fi
 
 # Sizes of the release programs, stripped as they ship.
 sizes=""
@@ -75,7 +89,7 @@ while IFS='|' read -r _ what ours floor ratio _; do
         missed=1
     fi
     judged+="| $what |$ours|$floor| $ratio | $goal |"$'\n'
-done < <(cat "$work/switch.md" "$work/startup.md")
+done < <(cat "$work/switch.md" "$work/startup.md" "$work/startup-wine.md")
 if ((${#unused[@]})); then
     echo "run.sh: no figure for the goal of: ${!unused[*]}" >&2
     exit 1

@@ -1,8 +1,12 @@
 // Start-up time and peak memory of two programs, measured alternately on the
-// same X display: the time from starting a program to its first window
-// being mapped, and the peak resident memory of the process by then.
+// same X display: the time from starting a program to its first window of
+// some size being mapped, and the peak resident memory of the process by
+// then. With a LAUNCHER (wine), each program is started by it, and only the
+// time is given: the memory would be the launcher's as much as the
+// program's. A first run of each, which may prepare the launcher's caches
+// and services, is not counted.
 //
-// startup_bench RUNS RESULTS.md PROGRAM FLOOR_PROGRAM
+// startup_bench RUNS RESULTS.md PROGRAM FLOOR_PROGRAM [LAUNCHER]
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <signal.h>
@@ -34,12 +38,20 @@ constexpr auto kMapTimeout = std::chrono::seconds(10);
 // Time for the first picture after mapping, so that memory counts drawing too.
 constexpr auto kSettle = std::chrono::milliseconds(300);
 
+// A window of no size (Wine's for a program's taskbar button) is not the
+// one the user waits for.
+bool IsOfSomeSize(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.width > 1 &&
+           attributes.height > 1;
+}
+
 bool WaitForMap(Display* display, Clock::time_point deadline) {
     for (;;) {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify) {
+            if (event.type == MapNotify && IsOfSomeSize(display, event.xmap.window)) {
                 return true;
             }
         }
@@ -53,14 +65,20 @@ bool WaitForMap(Display* display, Clock::time_point deadline) {
     }
 }
 
-std::optional<Sample> Measure(Display* display, const std::string& program) {
+std::optional<Sample> Measure(Display* display, const std::string& program,
+                              const std::string& launcher) {
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, True);
 
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    std::vector<char*> argv;
+    if (!launcher.empty()) {
+        argv.push_back(const_cast<char*>(launcher.c_str()));
+    }
+    argv.push_back(const_cast<char*>(program.c_str()));
+    argv.push_back(nullptr);
     pid_t child = 0;
     const auto start = Clock::now();
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
         return std::nullopt;
     }
     const bool mapped = WaitForMap(display, start + kMapTimeout);
@@ -85,12 +103,14 @@ template <typename T> T Median(std::vector<T> values) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: startup_bench RUNS RESULTS.md PROGRAM FLOOR_PROGRAM\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr,
+                     "usage: startup_bench RUNS RESULTS.md PROGRAM FLOOR_PROGRAM [LAUNCHER]\n");
         return 2;
     }
     const int runs = std::max(1, std::atoi(argv[1]));
     const std::string programs[] = {argv[3], argv[4]};
+    const std::string launcher = argc == 6 ? argv[5] : "";
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "startup_bench: no X display\n");
@@ -98,13 +118,16 @@ int main(int argc, char** argv) {
     }
     std::vector<double> times[2];
     std::vector<long> memory[2];
-    for (int run = 0; run < runs; ++run) {
+    for (int run = -1; run < runs; ++run) {
         for (int which = 0; which < 2; ++which) {
-            const std::optional<Sample> sample = Measure(display, programs[which]);
+            const std::optional<Sample> sample = Measure(display, programs[which], launcher);
             if (!sample) {
                 std::fprintf(stderr, "startup_bench: %s mapped no window\n",
                              programs[which].c_str());
                 return 1;
+            }
+            if (run < 0) {
+                continue;
             }
             times[which].push_back(sample->milliseconds);
             memory[which].push_back(sample->peakKilobytes);
@@ -117,11 +140,19 @@ int main(int argc, char** argv) {
     const long kilobytes = Median(memory[0]);
     const long floorKilobytes = Median(memory[1]);
     char table[512];
-    std::snprintf(table, sizeof table,
-                  "| Start-up to the mapped window (%d runs each) | %.1f ms | %.1f ms | %.2f |\n"
-                  "| Peak resident memory | %ld KiB | %ld KiB | %.2f |\n",
-                  runs, time, floorTime, time / floorTime, kilobytes, floorKilobytes,
-                  static_cast<double>(kilobytes) / static_cast<double>(floorKilobytes));
+    if (launcher.empty()) {
+        std::snprintf(
+            table, sizeof table,
+            "| Start-up to the mapped window (%d runs each) | %.1f ms | %.1f ms | %.2f |\n"
+            "| Peak resident memory | %ld KiB | %ld KiB | %.2f |\n",
+            runs, time, floorTime, time / floorTime, kilobytes, floorKilobytes,
+            static_cast<double>(kilobytes) / static_cast<double>(floorKilobytes));
+    } else {
+        std::snprintf(table, sizeof table,
+                      "| Start-up to the mapped window under %s (%d runs each) | %.1f ms | %.1f ms "
+                      "| %.2f |\n",
+                      launcher.c_str(), runs, time, floorTime, time / floorTime);
+    }
     std::printf("%s", table);
     std::ofstream(argv[2]) << table;
     return 0;

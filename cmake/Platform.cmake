@@ -13,10 +13,6 @@
 #                              executable, which opens no console
 #   VANTREL_PROGRAM_RESOURCES  the file, in app/, that adds the program's
 #                              resources (icon, version, manifest), if any
-#   VANTREL_BUILD_MACHINE_TOOLS  the tools of tools/ that the build compiles
-#                              for the build machine and runs there; their
-#                              code is also built for this platform, for
-#                              its tests
 #   VANTREL_SYSTEM_TESTS       the folder of tests/ with the system's own tests
 #   VANTREL_BACKEND_TESTS      the one with the backend's, where they have one
 #                              of their own
@@ -61,7 +57,6 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(program_name vantrel)
     set(gui_program OFF)
     set(program_resources "")
-    set(build_machine_tools "")
     set(system_tests linux)
     set(backend_tests fltk)
     set(package_format tar.gz)
@@ -102,8 +97,6 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
     set(program_name Vantrel)
     set(gui_program ON)
     set(program_resources windows/resources.cmake)
-    # The icon converter makes the program's icon file.
-    set(build_machine_tools xpm_to_ico)
     set(system_tests windows)
     # The Win32 backend's tests are in the system's folder.
     set(backend_tests "")
@@ -111,8 +104,9 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
     set(package_platform win32)
     set(newlines CRLF)
     set(system_libraries PE)
-    # The benchmarks measure with POSIX calls and an X display.
-    set(benchmarks OFF)
+    # Only the floor of the program's start-up, which the native build's
+    # benchmarks run under Wine (bench/run.sh).
+    set(benchmarks ON)
     # Windows Vista's API and no newer, so that none creeps in; and
     # windows.h without the rarely used parts, for every file that includes it.
     set(definitions _WIN32_WINNT=0x0600 WINVER=0x0600 WIN32_LEAN_AND_MEAN)
@@ -160,7 +154,6 @@ set(VANTREL_BACKEND_LIBRARIES ${backend_libraries})
 set(VANTREL_PROGRAM_NAME ${program_name})
 set(VANTREL_GUI_PROGRAM ${gui_program})
 set(VANTREL_PROGRAM_RESOURCES ${program_resources})
-set(VANTREL_BUILD_MACHINE_TOOLS ${build_machine_tools})
 set(VANTREL_SYSTEM_TESTS ${system_tests})
 set(VANTREL_BACKEND_TESTS ${backend_tests})
 if(CMAKE_CROSSCOMPILING)
@@ -184,7 +177,7 @@ set(VANTREL_STATIC_RUNTIME ${static_runtime})
 set(VANTREL_RUNTIME_COMPONENTS ${runtime_components})
 set(VANTREL_STATIC_RUNTIME_EVERYWHERE ${static_runtime_everywhere})
 foreach(name IN ITEMS system backend backend_libraries program_name gui_program
-        program_resources build_machine_tools system_tests backend_tests package_format package_platform
+        program_resources system_tests backend_tests package_format package_platform
         newlines system_libraries benchmarks definitions hardening hardening_optional
         hardening_optimized hardening_link static_runtime runtime_components
         static_runtime_everywhere shared_possible)

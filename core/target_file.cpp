@@ -30,21 +30,34 @@ FolderAndName SplitTarget(const std::string& targetPath) {
     return {targetPath.substr(0, nameStart), targetPath.substr(nameStart)};
 }
 
+struct OpenedTarget {
+    os::File File;
+    std::string Path; // the name it was opened by, in the case found on the disk
+};
+
 // An empty path is no file at all: nothing is opened, not even relative to
 // the working directory.
-os::File OpenTarget(const std::string& targetPath, os::FileAccess access) {
+OpenedTarget OpenTargetFound(const std::string& targetPath, os::FileAccess access) {
     if (targetPath.empty()) {
         return {};
     }
     const FolderAndName target = SplitTarget(targetPath);
     os::File file = os::File::Open(target.Folder, target.Name, access);
-    if (!file) {
-        const std::string existing = os::ExistingCaseOf(target.Folder, target.Name);
-        if (existing != target.Name) {
-            file = os::File::Open(target.Folder, existing, access);
+    if (file) {
+        return {std::move(file), targetPath};
+    }
+    const std::string existing = os::ExistingCaseOf(target.Folder, target.Name);
+    if (existing != target.Name) {
+        file = os::File::Open(target.Folder, existing, access);
+        if (file) {
+            return {std::move(file), target.Folder + existing};
         }
     }
-    return file;
+    return {};
+}
+
+os::File OpenTarget(const std::string& targetPath, os::FileAccess access) {
+    return OpenTargetFound(targetPath, access).File;
 }
 
 // Offsets ascend, so a file with a byte at the last one holds them all;
@@ -92,7 +105,9 @@ bool WriteBody(os::File& file, const PatchTable& table) {
 // row, synced again. Until the probe byte is on the disk the file reads as it
 // did before, so the same switch can be made again; once it is, everything
 // else already is. The second sync makes the switch durable before the file
-// is let go (the close) and the dialog reports it.
+// is let go (the close) and the dialog reports it. Where that sync fails, the
+// file reads as switched but the probe byte may not be on the device: a power
+// cut leaves it, at worst, reading as before, with the rest already switched.
 bool WriteInDurableOrder(os::File& file, const PatchTable& table) {
     return WriteBody(file, table) && file.Sync() && WriteRow(file, table[kProbeRow]) && file.Sync();
 }
@@ -108,15 +123,20 @@ std::string_view ProgramDirOf(std::string_view fileName, std::string_view delimi
     return last == std::string_view::npos ? std::string_view() : fileName.substr(0, last + 1);
 }
 
-TargetLocation ResolveTargetPath() {
+TargetLocation TargetLocationOf(std::string_view ownName) {
     TargetLocation location;
-    location.ProgramDir = ProgramDirOf(os::ExecutableFileName(), os::PathDelimiters());
-    // Without the program's own folder a relative path would name the working
-    // directory's file: another installation's, or none the user meant.
-    if (!location.ProgramDir.empty()) {
-        location.TargetPath = location.ProgramDir + TargetRelativePath();
+    if (!os::IsAbsoluteFileName(ownName)) {
+        return location;
     }
+    location.ProgramDir = ProgramDirOf(ownName, os::PathDelimiters());
+    location.TargetPath = location.ProgramDir + TargetRelativePath();
     return location;
+}
+
+TargetLocation ResolveTargetPath() { return TargetLocationOf(os::ExecutableFileName()); }
+
+std::string FoundTargetPath(const std::string& targetPath) {
+    return OpenTargetFound(targetPath, os::FileAccess::Read).Path;
 }
 
 bool ProbeInstalled(const std::string& targetPath) {

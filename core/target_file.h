@@ -21,9 +21,20 @@ std::string TargetRelativePath();
 // is one of delimiters; empty when it has none.
 std::string_view ProgramDirOf(std::string_view fileName, std::string_view delimiters);
 
+// The terrain file below the folder of the executable named ownName; none
+// (both empty) unless ownName is absolute, as a relative name would be
+// completed from the working folder, whose file is another installation's or
+// a decoy's.
+TargetLocation TargetLocationOf(std::string_view ownName);
+
 // Finds the terrain file below the folder of the running executable, as the
 // operating system names it. Does not check that the file exists.
 TargetLocation ResolveTargetPath();
+
+// The name of the regular file that the program reads and writes for
+// targetPath, in the case its folder and its own name have on the disk; empty
+// when there is none it can open.
+std::string FoundTargetPath(const std::string& targetPath);
 
 // True when the file holds the new data set, judged by the probe row (row 0)
 // alone. No path, a path that is not a regular file, and a file that cannot
@@ -63,7 +74,10 @@ enum class WriteResult {
 // holds the byte of one data set or the other: a mix of the two is switched
 // either way, a file of any other bytes never. The probe byte goes last,
 // after everything else is synced to the device, and is synced itself before
-// the file is let go: a failure, a kill or a power cut never leaves the file
-// looking switched, and an interrupted switch still reads as the state it
-// started from.
+// the file is let go. A failure, a kill or a power cut before the probe byte
+// is written leaves the file reading as the state it started from. A failure
+// after it, of the last sync or of letting the file go, is WriteFailed while
+// the file already reads as switched, as it is: the rest was on the device
+// before the probe byte was written, so a power cut then leaves the file, at
+// worst, reading as it did before, and the same switch completes it.
 WriteResult WriteTable(const std::string& targetPath, const PatchTable& table);

@@ -26,6 +26,10 @@ std::string_view PathDelimiters();
 // The separator used to join folder names.
 char DirectorySeparator();
 
+// True when name is absolute: one that names the same file from any working
+// folder and drive, which the system completes from neither.
+bool IsAbsoluteFileName(std::string_view name);
+
 // The name under which `name` exists below `folder`, each of its components
 // matched without regard to ASCII case where the file system would not;
 // name itself when it exists or when nothing matches. A folder ends with its

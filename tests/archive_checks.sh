@@ -85,6 +85,25 @@ expect_notices() {
     done
 }
 
+# expect_full_licences NOTICES LICENCE...: NOTICES holds the full text of
+# each GNU LICENCE that Debian's texts refer to in /usr/share/common-licenses
+# and, where the GCC runtime is in, its Runtime Library Exception, so that a
+# user without that folder has them all.
+expect_full_licences() {
+    local notices
+    notices=$(tr -d '\r' <"$1")
+    shift
+    local licence
+    for licence in "$@"; do
+        [[ "$notices" == *"$(</usr/share/common-licenses/"$licence")"* ]] ||
+            fail "THIRD-PARTY-NOTICES.txt lacks the full text of the $licence"
+    done
+    if ! grep -qx "GCC RUNTIME LIBRARY EXCEPTION" <<<"$notices" ||
+        ! grep -qx "Version 3.1, 31 March 2009" <<<"$notices"; then
+        fail "THIRD-PARTY-NOTICES.txt lacks the GCC Runtime Library Exception"
+    fi
+}
+
 # expect_guide GUIDE TERRAIN_PATH OTHER_SEPARATOR: the guide writes the
 # terrain file's path in the platform's way and never with the other
 # separator, and has closing the host application among its steps, before

@@ -3,6 +3,7 @@
 # program beside the host's terrains folder, where it looks for the terrain
 # file, and its texts in a folder of their own, so that none takes the name
 # of a file of the host's; nothing else, and the host's files untouched.
+# Without --prefix it installs nothing, as no default folder is a host's.
 #
 # install_test.sh BUILD PROGRAM TEXTS_FOLDER TEXT...
 set -euo pipefail
@@ -15,6 +16,14 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+
+# DESTDIR keeps what a faulty rule would copy inside this test's folder.
+if DESTDIR="$work/staged" cmake --install "$build" >"$work/refused" 2>&1; then
+    fail "cmake --install without --prefix installed: $(<"$work/refused")"
+fi
+tr -s ' \n' ' ' <"$work/refused" | grep -qF -- "cmake --install BUILD --prefix HOSTFOLDER" ||
+    fail "cmake --install without --prefix does not say to give it: $(<"$work/refused")"
+[[ ! -e "$work/staged" ]] || fail "cmake --install without --prefix copied: $(find "$work/staged")"
 
 host="$work/Host"
 mkdir -p "$host/terrains"

@@ -52,6 +52,52 @@ TEST(ProgramDirOf, KeepsEverythingUpToTheLastDelimiter) {
     }
 }
 
+// Only an absolute own name gives a terrain file: a relative one would be
+// completed from the working folder. Which names are absolute is each
+// system's rule, so each row says it for both.
+TEST(TargetLocationOf, FindsNoTerrainFileForAnOwnNameThatIsNotAbsolute) {
+    struct Case {
+        std::string name;
+        bool absoluteOnLinux;
+        bool absoluteOnWindows;
+    };
+    const Case cases[] = {
+        {"/opt/host/vantrel", true, false},
+        {"/vantrel", true, false},
+        {"opt/host/vantrel", false, false},
+        {"./vantrel", false, false},
+        {"", false, false},
+        {"C:\\Games\\Host\\Vantrel.exe", false, true},
+        {"c:/Games/Host/Vantrel.exe", false, true},
+        {"C:Games\\Vantrel.exe", false, false},
+        {"\\Games\\Vantrel.exe", false, false},
+        {"\\\\server\\share\\Vantrel.exe", false, true},
+        {"//server/share/Vantrel.exe", true, true},
+        {"\\\\server", false, false},
+        {"\\\\\\share\\Vantrel.exe", false, false},
+        // What Wine reports for a program started from \\server\share.
+        {"UNC\\server\\share\\Vantrel.exe", false, false},
+        {"\\\\?\\C:\\Games\\Vantrel.exe", false, true},
+        {"\\\\?\\UNC\\server\\share\\Vantrel.exe", false, true},
+        {"\\\\?\\UNC\\server", false, false},
+        {"\\\\?\\Vantrel.exe", false, false},
+        {"\\\\.\\C:\\Games\\Vantrel.exe", false, false},
+        {"C:\\" + kNonAnsiName + "\\Vantrel.exe", false, true},
+    };
+    const bool linux = os::DirectorySeparator() == '/';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TargetLocation location = TargetLocationOf(c.name);
+        if (linux ? c.absoluteOnLinux : c.absoluteOnWindows) {
+            EXPECT_EQ(location.ProgramDir, ProgramDirOf(c.name, os::PathDelimiters()));
+            EXPECT_EQ(location.TargetPath, location.ProgramDir + TargetRelativePath());
+        } else {
+            EXPECT_EQ(location.ProgramDir, "");
+            EXPECT_EQ(location.TargetPath, "");
+        }
+    }
+}
+
 TEST(ResolveTargetPath, PutsTheTerrainFileBelowTheProgramFolder) {
     const TargetLocation location = ResolveTargetPath();
     // Without its trailing delimiter, which the Windows C runtime refuses in a folder name.

@@ -3,26 +3,37 @@
 # icon (in 16, 24, 32, 48 and 256 pixels), the version of the project, and
 # the manifest.
 
-# The icon file is made at build time by a tool of our own, which runs on the
-# build machine and so is compiled by its compiler, not the cross compiler.
-find_program(VANTREL_HOST_CXX NAMES c++ g++ clang++ REQUIRED
-             DOC "The build machine's C++ compiler, for tools the build runs")
-set(converter_sources ${PROJECT_SOURCE_DIR}/tools/xpm_to_ico.cpp
-                      ${PROJECT_SOURCE_DIR}/tools/icon_file.cpp
-                      ${PROJECT_SOURCE_DIR}/tools/png_file.cpp)
-set(converter ${CMAKE_CURRENT_BINARY_DIR}/xpm_to_ico)
-add_custom_command(OUTPUT ${converter}
-    COMMAND ${VANTREL_HOST_CXX} -std=c++20 -O2 -Wall -Wextra -Wpedantic
-            -o ${converter} ${converter_sources}
-    DEPENDS ${converter_sources} ${PROJECT_SOURCE_DIR}/tools/icon_file.h
-            ${PROJECT_SOURCE_DIR}/tools/png_file.h ${PROJECT_SOURCE_DIR}/tools/picture.h
-    COMMENT "Building xpm_to_ico for the build machine"
-    VERBATIM)
-
+# The icon file is made at build time by ImageMagick, which draws the
+# picture at each size, and icoutils' icotool, which puts the images into
+# one icon file: those up to 48 pixels as bitmaps of at most 16 colours, the
+# 256-pixel one as a PNG, as Windows takes it from Vista on. Each pixel of
+# an image is the picture's pixel under its centre, and those on the image's
+# edge are the picture's edge pixels, so that the picture's frame stays whole
+# at every size and no colour is made up. The PNGs carry no time and no
+# other metadata, so that the icon is the same from every build.
+find_program(VANTREL_IMAGEMAGICK NAMES convert-im6.q16 convert REQUIRED
+             DOC "ImageMagick's convert, which draws the icon's images")
+find_program(VANTREL_ICOTOOL NAMES icotool REQUIRED
+             DOC "icoutils' icotool, which makes the icon file")
+set(icon_picture ${PROJECT_SOURCE_DIR}/app/main_icon.xpm)
+set(nearest_pixel "v.p{i==0 ? 0 : (i==w-1 ? v.w-1 : floor((i+0.5)*v.w/w)),\
+j==0 ? 0 : (j==h-1 ? v.h-1 : floor((j+0.5)*v.h/h))}")
+set(icon_images)
+set(draw_images)
+foreach(side IN ITEMS 16 24 32 48 256)
+    set(image ${CMAKE_CURRENT_BINARY_DIR}/main_icon-${side}.png)
+    list(APPEND icon_images ${image})
+    list(APPEND draw_images COMMAND ${VANTREL_IMAGEMAGICK} -size ${side}x${side} xc:none
+        ${icon_picture} -channel RGBA -fx ${nearest_pixel}
+        -strip -define png:exclude-chunks=date,time PNG32:${image})
+endforeach()
+list(POP_BACK icon_images large_image)
 set(VANTREL_ICON_FILE ${CMAKE_CURRENT_BINARY_DIR}/main_icon.ico)
 add_custom_command(OUTPUT ${VANTREL_ICON_FILE}
-    COMMAND ${converter} ${PROJECT_SOURCE_DIR}/app/main_icon.xpm ${VANTREL_ICON_FILE}
-    DEPENDS ${converter} ${PROJECT_SOURCE_DIR}/app/main_icon.xpm
+    ${draw_images}
+    COMMAND ${VANTREL_ICOTOOL} --create --output=${VANTREL_ICON_FILE} ${icon_images}
+            --raw=${large_image}
+    DEPENDS ${icon_picture}
     COMMENT "Making MAINICON from main_icon.xpm"
     VERBATIM)
 

@@ -2,6 +2,7 @@
 
 #include "desktop_scale.h"
 #include "window_frame.h"
+#include "window_icon.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -112,6 +113,7 @@ void RunErrorBox(const std::string& caption, const std::string& text, const Text
 
     Fl_Widget_Tracker focused(Fl::focus());
     box.show();
+    WriteWindowIcon(box);
     AllowOnlyMoveAndClose(box);
     ok->take_focus();
     while (box.shown()) {

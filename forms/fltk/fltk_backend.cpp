@@ -2,9 +2,9 @@
 // Linux and other X11 systems. What it supports:
 //
 // - the program: every window has the application title as its class and
-//   the application's icon, the XPM picture it is given, as its icon (none
-//   when it is given none); no display is PlatformUnavailable; FLTK's gtk+
-//   scheme, on the light grey face of today's Windows dialogs;
+//   the application's icon, the XPM picture it is given, as its icon in
+//   the sizes of the Windows program's (none when it is given none); no display is
+//   PlatformUnavailable; FLTK's gtk+ scheme, on the light grey face of today's Windows dialogs;
 // - the desktop's scale (Xft.dpi against 96 dpi, from 1 to 4): every form
 //   made and every error box shown has its design's measures and font
 //   heights times the scale, to the nearest pixel;
@@ -42,10 +42,9 @@
 #include "form_peer.h"
 #include "text_style.h"
 #include "window_frame.h"
+#include "window_icon.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Pixmap.H>
-#include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
@@ -100,13 +99,7 @@ public:
         PrepareFrameHints();
         Fl_Window::default_xclass(application.Title.c_str());
         NameAccessibleApplication(application.Title);
-        if (application.Icon.Xpm != nullptr) {
-            const Fl_Pixmap picture(application.Icon.Xpm);
-            const Fl_RGB_Image icon(&picture);
-            Fl_Window::default_icon(&icon); // copies it
-        } else {
-            Fl_Window::default_icons(nullptr, 0);
-        }
+        SetWindowIcon(application.Icon.Xpm);
         // Of FLTK's own looks, the nearest to today's desktop themes: nearly
         // flat buttons with a thin, rounded edge. A scheme changes how boxes
         // are drawn, never their sizes or places.

@@ -4,6 +4,7 @@
 #include "desktop_scale.h"
 #include "text_style.h"
 #include "window_frame.h"
+#include "window_icon.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -156,6 +157,7 @@ void FltkFormPeer::Show() {
         CenterOnScreen(*window_);
     }
     window_->show();
+    WriteWindowIcon(*window_);
     if (design_.DialogFrame) {
         AllowOnlyMoveAndClose(*window_);
     }

@@ -157,14 +157,15 @@ void Win32FormPeer::Show() {
         CenterOnWorkArea();
     }
     placed_ = true;
+    ShowWindow(window_, SW_SHOW);
+    UpdateWindow(window_);
     // The application window carries the taskbar button, so it is shown,
-    // with no size, before the first form appears.
+    // with no size and not activated, once the first form is up: the form
+    // is on the screen without waiting for a window no one sees.
     const HWND owner = GetWindow(window_, GW_OWNER);
     if (owner != nullptr && !IsWindowVisible(owner)) {
         ShowWindow(owner, SW_SHOWNA);
     }
-    ShowWindow(window_, SW_SHOW);
-    UpdateWindow(window_);
 }
 
 void Win32FormPeer::Hide() { ShowWindow(window_, SW_HIDE); }

@@ -1,7 +1,7 @@
-// The program's own file name and the rules of Linux paths. The name comes
-// from the kernel's link to the running executable; when that cannot be read
-// (no /proc, or a folder too long for the link to be read back), there is no
-// name rather than a guess, so that no other installation's file is touched.
+// The program's own file name. It comes from the kernel's link to the
+// running executable; when that cannot be read (no /proc, or a folder too
+// long for the link to be read back), there is no name rather than a guess,
+// so that no other installation's file is touched.
 #include "os.h"
 
 #include <unistd.h>
@@ -17,16 +17,10 @@ std::string ExecutableFileName() {
         }
         if (static_cast<std::size_t>(length) < name.size()) {
             name.resize(static_cast<std::size_t>(length));
-            // The kernel names the executable by its absolute path; anything
-            // else is not a name the program can be found by.
-            return name.front() == '/' ? name : std::string();
+            return name;
         }
         name.resize(name.size() * 2);
     }
 }
-
-std::string_view PathDelimiters() { return "/"; }
-
-char DirectorySeparator() { return '/'; }
 
 } // namespace os

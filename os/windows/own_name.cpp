@@ -1,7 +1,7 @@
-// The program's own file name and the rules of Windows paths. The name comes
-// from the module of the running executable; when Windows cannot report it,
-// or it cannot be carried into UTF-8 exactly, there is no name rather than a
-// near miss, so that no other installation's file is touched.
+// The program's own file name. It comes from the module of the running
+// executable; when Windows cannot report it, or it cannot be carried into
+// UTF-8 exactly, there is no name rather than a near miss, so that no other
+// installation's file is touched.
 #include "os.h"
 
 #include "file_names.h"
@@ -39,9 +39,5 @@ std::string ExecutableFileName() {
         name.resize(std::min<DWORD>(size * 2, kLongestModuleName));
     }
 }
-
-std::string_view PathDelimiters() { return "\\:"; }
-
-char DirectorySeparator() { return '\\'; }
 
 } // namespace os

@@ -193,8 +193,9 @@ press() {
 
 # The dialog to the window manager: the designed size, centred (its client
 # area below the caption and frame the program may draw itself), fixed, a
-# dialog that offers only to be moved and closed, and the program's 32 by 32
-# icon.
+# dialog that offers only to be moved and closed, and the program's icon with
+# a 32 by 32 image among its sizes (all of icon_sides, where the platform's
+# script sets them).
 expect_dialog_window() {
     local info screen
     info=$(xwininfo -id "$dialog")
@@ -220,8 +221,12 @@ expect_dialog_window() {
     # Functions move and close (0x24); decorations border, title and menu (0x1a).
     motif=$(xprop -id "$dialog" _MOTIF_WM_HINTS)
     [[ $motif == *"= 0x3, 0x24, 0x1a"* ]] || fail "the dialog's Motif hints: $motif"
-    icon=$(xprop -id "$dialog" _NET_WM_ICON | head -n 1)
-    [[ $icon == *"Icon (32 x 32):" ]] || fail "the dialog's icon: $icon"
+    # xprop reads no more than 4096 items of a property unless told.
+    icon=$(xprop -len 1000000 -id "$dialog" _NET_WM_ICON | sed -n 's/^.*Icon (\([0-9]*\) x \([0-9]*\)):$/\1x\2/p' |
+        sort -n | tr '\n' ' ')
+    [[ " $icon" == *" 32x32 "* ]] || fail "the dialog's icon has the sizes: $icon"
+    [[ -z ${icon_sides:-} || $icon == "$icon_sides " ]] ||
+        fail "the dialog's icon has the sizes $icon, not $icon_sides"
 }
 
 # expect_refused STATUS: the dialog shows STATUS, offers neither switch and

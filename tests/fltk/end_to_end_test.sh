@@ -20,6 +20,9 @@ version=${7:-} slow_sync=${8:-} keep_from_reading=${9:-}
 program_name=vantrel
 # The window manager would frame the dialog; there is none.
 frame_above=0
+# The sizes of the window's icon, those of the Windows program's (scenarios.sh).
+# shellcheck disable=SC2034
+icon_sides="16x16 24x24 32x32 48x48 256x256"
 # shellcheck source=tests/end_to_end/scenarios.sh
 source "$(dirname "$0")/../end_to_end/scenarios.sh"
 
@@ -266,6 +269,24 @@ scenario_command_line() {
         grep -qF "$told" "$work/out" || fail "--help does not tell $told"
     done
     (($(wc -l <"$work/out") <= 8)) || fail "--help takes more than a few lines"
+    # It names the file found, in the case it has on the disk, or says that
+    # there is none; and the guide where cmake --install put it.
+    mv "$host/terrains" "$host/Terrains"
+    mv "$host/Terrains/qtv7eur.lcf" "$host/Terrains/QTV7EUR.LCF"
+    (cd "$elsewhere" && "$host/$program_name" --help >"$work/out")
+    grep -qxF "  $host/Terrains/QTV7EUR.LCF" "$work/out" ||
+        fail "--help does not name the file found: $(<"$work/out")"
+    mv "$host/Terrains/QTV7EUR.LCF" "$work/away.lcf"
+    mkdir "$host/$program_name-texts"
+    echo guide >"$host/$program_name-texts/USER-GUIDE.txt"
+    (cd "$elsewhere" && "$host/$program_name" --help >"$work/out")
+    grep -qF "  $host/, which holds none." "$work/out" ||
+        fail "--help does not say that there is no terrain file: $(<"$work/out")"
+    grep -qF "The user guide is $host/$program_name-texts/USER-GUIDE.txt." "$work/out" ||
+        fail "--help does not name the installed guide: $(<"$work/out")"
+    rm -r "$host/$program_name-texts"
+    mv "$host/Terrains" "$host/terrains"
+    mv "$work/away.lcf" "$terrain"
     ! "$host/$program_name" --version >/dev/full 2>/dev/null || fail "a version not printed ended with 0"
 
     # Any other argument is ignored: the dialog opens and switches as without.

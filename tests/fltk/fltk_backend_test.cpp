@@ -7,6 +7,7 @@
 #include "exception.h"
 #include "form.h"
 #include "layout_edit.h"
+#include "main_icon.h"
 #include "test_display.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -294,31 +296,48 @@ TEST_F(FltkBackendTest, ControlsUseTheDesignedFaceWhereItIsInstalledAndFltksSans
     }
 }
 
-TEST_F(FltkBackendTest, WindowsCarryTheApplicationsIconAndNoneWhenItHasNone) {
-    static const char* const picture[] = {"2 1 2 1", "r c #FF0000", "b c #0000FF", "rb"};
-    struct Case {
-        const char* what;
-        const char* const* xpm;
-        std::vector<long> icon; // _NET_WM_ICON: width, height, then ARGB pixels
-    };
-    const Case cases[] = {
-        {"an icon", picture, {2, 1, 0xFFFF0000L, 0xFF0000FFL}},
-        {"none, after an application that had one", nullptr, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+// The icon in the sizes the Windows program carries, as the window manager
+// reads _NET_WM_ICON: each drawn from the picture's own pixels, its frame
+// kept; at 32 pixels the picture itself, at 256 each pixel eight times.
+TEST_F(FltkBackendTest, WindowsCarryTheApplicationsIconInEverySizeAndNoneWhenItHasNone) {
+    const IconPicture picture = PictureOfXpm(MainIconPicture());
+    IconPicture enlarged{256, 256, {}};
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            enlarged.Pixels.push_back(
+                picture.Pixels[static_cast<std::size_t>(y / 8) * picture.Width + x / 8]);
+        }
+    }
+    for (const char* const* xpm : {MainIconPicture(), static_cast<const char* const*>(nullptr)}) {
+        SCOPED_TRACE(xpm != nullptr ? "the program's icon" : "none, after one that had one");
         application.reset();
         application = std::make_unique<TApplication>(CreatePlatformBackend(), kTitle);
-        application->Icon.Xpm = c.xpm;
+        application->Icon.Xpm = xpm;
         application->Initialize();
         TTestForm form(application.get());
         Fl_Window* window = Show(form);
         ASSERT_NE(window, nullptr);
-        std::vector<long> icon = user->Property(*window, "_NET_WM_ICON");
-        for (long& item : icon) {
-            item &= 0xFFFFFFFFL; // Xlib widens the 32-bit items with their sign
+        const std::vector<IconPicture> icons =
+            IconsOfProperty(user->Property(*window, "_NET_WM_ICON"));
+        if (xpm == nullptr) {
+            EXPECT_TRUE(icons.empty());
+            continue;
         }
-        EXPECT_EQ(icon, c.icon);
+        std::vector<int> sides;
+        for (const IconPicture& icon : icons) {
+            SCOPED_TRACE(icon.Width);
+            EXPECT_EQ(icon.Height, icon.Width);
+            sides.push_back(icon.Width);
+            EXPECT_EQ(NotDrawnFrom(icon, picture), "");
+            if (icon.Width == 32) {
+                EXPECT_EQ(PictureDifference(icon, picture), "");
+            }
+            if (icon.Width == 256) {
+                EXPECT_EQ(PictureDifference(icon, enlarged), "");
+            }
+        }
+        std::sort(sides.begin(), sides.end());
+        EXPECT_EQ(sides, (std::vector<int>{16, 24, 32, 48, 256}));
     }
 }
 

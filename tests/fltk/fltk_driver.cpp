@@ -198,19 +198,17 @@ public:
         const Fl_Window& window = *WindowOf(handle);
         ProgramSeen program;
         program.Title = user_->ClassName(window);
-        // _NET_WM_ICON: width, height, then 32-bit ARGB pixels, which Xlib
-        // widens with their sign.
-        const std::vector<long> icon = user_->Property(window, "_NET_WM_ICON");
-        if (icon.size() >= 2) {
-            program.Icon.Width = static_cast<int>(icon[0]);
-            program.Icon.Height = static_cast<int>(icon[1]);
-            for (std::size_t i = 2; i < icon.size(); ++i) {
-                const auto pixel = static_cast<std::uint32_t>(icon[i] & 0xFFFFFFFFL);
-                const std::uint32_t alpha = pixel >> 24;
-                program.Icon.Pixels.push_back(alpha == 0      ? kClearPixel
-                                              : alpha == 0xFF ? pixel & 0xFFFFFF
-                                                              : pixel);
+        // Of the window's icons, the one of 32 pixels, the size of a window's
+        // icon at 96 dpi, as the Win32 driver loads it; else the first.
+        const std::vector<IconPicture> icons =
+            IconsOfProperty(user_->Property(window, "_NET_WM_ICON"));
+        for (const IconPicture& icon : icons) {
+            if (icon.Width == 32 && icon.Height == 32) {
+                program.Icon = icon;
             }
+        }
+        if (program.Icon.Pixels.empty() && !icons.empty()) {
+            program.Icon = icons.front();
         }
         return program;
     }

@@ -24,6 +24,7 @@ expect_same_text "$folder/LICENSE" "$tests/../LICENSE"
 expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "1. FLTK 1.3, the window toolkit" libfltk1.3-dev
 expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "2. The GCC runtime libraries (libstdc++, libgcc)" \
     libstdc++-12-dev libgcc-12-dev
+expect_full_licences "$folder/THIRD-PARTY-NOTICES.txt" LGPL-2 GPL-3
 
 # What the loader and the kernel make of the program.
 expect_facts vantrel "$(readelf --wide --file-header --program-headers --dynamic "$program")" <<'FACTS'

@@ -48,6 +48,26 @@ void RunLoopStep(void* data) {
 
 } // namespace
 
+std::vector<IconPicture> IconsOfProperty(const std::vector<long>& netWmIcon) {
+    std::vector<IconPicture> icons;
+    for (std::size_t at = 0; at + 2 <= netWmIcon.size();) {
+        IconPicture icon;
+        icon.Width = static_cast<int>(netWmIcon[at]);
+        icon.Height = static_cast<int>(netWmIcon[at + 1]);
+        at += 2;
+        const std::size_t count = static_cast<std::size_t>(icon.Width) * icon.Height;
+        for (std::size_t i = 0; i < count && at < netWmIcon.size(); ++i, ++at) {
+            const auto pixel = static_cast<std::uint32_t>(netWmIcon[at] & 0xFFFFFFFFL);
+            const std::uint32_t alpha = pixel >> 24;
+            icon.Pixels.push_back(alpha == 0      ? kClearPixel
+                                  : alpha == 0xFF ? pixel & 0xFFFFFF
+                                                  : pixel);
+        }
+        icons.push_back(std::move(icon));
+    }
+    return icons;
+}
+
 std::string UseTestDisplay() {
     std::ifstream file(VANTREL_TEST_DISPLAY_FILE);
     std::string display;

@@ -4,6 +4,8 @@
 // screen would, and who reads the windows as the window manager would.
 #pragma once
 
+#include "icon_picture.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -12,6 +14,11 @@
 class Fl_Widget;
 class Fl_Window;
 struct _XDisplay; // NOLINT(bugprone-reserved-identifier): the name Xlib gives Display
+
+// The images of a window's _NET_WM_ICON, as TestDisplay::Property reads it:
+// each its width, its height, then its 32-bit ARGB pixels, which Xlib widens
+// with their sign. A pixel neither clear nor opaque is kept as it is.
+std::vector<IconPicture> IconsOfProperty(const std::vector<long>& netWmIcon);
 
 // Points DISPLAY at the test display, whatever the developer's DISPLAY is.
 // Gives what went wrong, or "" when it is there.

@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 IconPicture PictureOfXpm(const char* const* xpm) {
     IconPicture picture;
@@ -43,6 +44,52 @@ std::string PictureDifference(const IconPicture& picture, const IconPicture& exp
                        << i / static_cast<std::size_t>(expected.Width) << " is " << std::hex
                        << std::setw(6) << std::setfill('0') << picture.Pixels[i] << ", not "
                        << std::setw(6) << expected.Pixels[i] << std::dec << "; ";
+        }
+    }
+    return difference.str();
+}
+
+std::string NotDrawnFrom(const IconPicture& scaled, const IconPicture& picture) {
+    // The pixels of a row or column of `from` that pixel `at` of `to` covers.
+    auto covered = [](int at, int to, int from) {
+        if (to == 1) {
+            return std::pair{0, from - 1};
+        }
+        if (at == 0) {
+            return std::pair{0, 0};
+        }
+        if (at == to - 1) {
+            return std::pair{from - 1, from - 1};
+        }
+        return std::pair{at * from / to, ((at + 1) * from + to - 1) / to - 1};
+    };
+    if (scaled.Pixels.size() != static_cast<std::size_t>(scaled.Width) * scaled.Height) {
+        return "a picture of " + std::to_string(scaled.Pixels.size()) + " pixels, not " +
+               std::to_string(scaled.Width) + " by " + std::to_string(scaled.Height);
+    }
+    std::ostringstream difference;
+    int wrong = 0;
+    for (int y = 0; y < scaled.Height && wrong < 5; ++y) {
+        for (int x = 0; x < scaled.Width && wrong < 5; ++x) {
+            const auto [left, right] = covered(x, scaled.Width, picture.Width);
+            const auto [top, bottom] = covered(y, scaled.Height, picture.Height);
+            const std::uint32_t pixel =
+                scaled.Pixels[static_cast<std::size_t>(y) * scaled.Width + x];
+            bool found = false;
+            for (int sy = top; sy <= bottom; ++sy) {
+                for (int sx = left; sx <= right; ++sx) {
+                    found =
+                        found ||
+                        picture.Pixels[static_cast<std::size_t>(sy) * picture.Width + sx] == pixel;
+                }
+            }
+            if (!found) {
+                ++wrong;
+                difference << "pixel " << x << "," << y << " of " << scaled.Width << "x"
+                           << scaled.Height << " is " << std::hex << pixel
+                           << ", which the picture has nowhere in " << std::dec << left << "-"
+                           << right << ", " << top << "-" << bottom << "; ";
+            }
         }
     }
     return difference.str();

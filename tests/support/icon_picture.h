@@ -1,6 +1,7 @@
 // Pictures of icons as the tests compare them: the colour of each pixel, with
-// the transparent ones told apart; and the picture an XPM image describes,
-// read here apart from the program's own reading of it.
+// the transparent ones told apart; the picture an XPM image describes, read
+// here apart from the program's own reading of it; and whether an icon of
+// another size is drawn from a picture.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +24,9 @@ IconPicture PictureOfXpm(const char* const* xpm);
 // How a picture differs from the one expected, for a test's message: its
 // size, or its first pixels that differ; "" when it is the same.
 std::string PictureDifference(const IconPicture& picture, const IconPicture& expected);
+
+// How scaled is not drawn from picture, for a test's message: its first
+// pixels that are none of the pixels of picture that their area covers, or
+// on its edge none of those on the picture's edge (so that the picture's
+// frame is kept); "" when it is drawn from it.
+std::string NotDrawnFrom(const IconPicture& scaled, const IconPicture& picture);

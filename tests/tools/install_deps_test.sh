@@ -39,8 +39,8 @@ while read -r purpose wanted unwanted i386; do
     grep -q '^dpkg --add-architecture i386$' "$ASKED" && added=yes
     [[ $added == "$i386" ]] || check "adds the i386 architecture: $added"
 done <<'CASES'
-run  cmake,g++,libfltk1.3-dev,libxft-dev  wine,wine32:i386,g++-mingw-w64-i686,libgtest-dev,libbenchmark-dev,xvfb  no
-test cmake,libfltk1.3-dev,wine,wine32:i386,g++-mingw-w64-i686,libgtest-dev,xvfb,zip,jq  -  yes
+run  cmake,g++,libfltk1.3-dev,libxft-dev  wine,wine32:i386,g++-mingw-w64-i686,icoutils,libgtest-dev,libbenchmark-dev,xvfb  no
+test cmake,libfltk1.3-dev,wine,wine32:i386,g++-mingw-w64-i686,imagemagick,icoutils,libgtest-dev,xvfb,zip,jq  -  yes
 CASES
 [[ $failures -eq 0 ]] || exit 1
 echo "install-deps.sh asks for what each purpose needs"

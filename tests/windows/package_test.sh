@@ -39,6 +39,7 @@ fi
 expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "1. The GCC runtime libraries ($gcc_parts)" \
     g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
 expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "2. The mingw-w64 runtime and winpthreads" mingw-w64-i686-dev
+expect_full_licences "$folder/THIRD-PARTY-NOTICES.txt" GPL-3
 ! grep -q FLTK "$folder/THIRD-PARTY-NOTICES.txt" || fail "the notices name FLTK, which Vantrel.exe does not contain"
 
 # What Windows makes of the program: its header's flags and versions.
