@@ -32,7 +32,7 @@ FolderAndName SplitTarget(const std::string& targetPath) {
 
 struct OpenedTarget {
     os::File File;
-    std::string Path; // the name it was opened by, in the case found on the disk
+    std::string Path; // the name it was opened by, in the case found on the disk; empty if not
 };
 
 // An empty path is no file at all: nothing is opened, not even relative to
@@ -53,7 +53,8 @@ OpenedTarget OpenTargetFound(const std::string& targetPath, os::FileAccess acces
             return {std::move(file), target.Folder + existing};
         }
     }
-    return {};
+    // Not opened: the File still tells whether there was a regular file.
+    return {std::move(file), {}};
 }
 
 os::File OpenTarget(const std::string& targetPath, os::FileAccess access) {
