@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct FileState {
@@ -84,4 +86,18 @@ inline std::vector<FileState> FileStates() {
         {"a foreign byte at the probe row", TargetState::Unrecognised, foreignAt(0)},
         {"a foreign byte at another row", TargetState::Unrecognised, foreignAt(kHalf + 3)},
     };
+}
+
+// The row's description as a test's name: its words joined by underscores.
+inline std::string FileStateTestName(const FileState& row) {
+    std::string name;
+    for (const char* c = row.what; *c != '\0'; ++c) {
+        const bool word = std::isalnum(static_cast<unsigned char>(*c)) != 0;
+        if (word) {
+            name += *c;
+        } else if (!name.empty() && name.back() != '_') {
+            name += '_';
+        }
+    }
+    return name;
 }

@@ -365,26 +365,30 @@ TEST_F(DialogTest, ComingBackToTheDialogShowsTheFileAsItIsNow) {
 
 // Each state the file can be in, from the dialog's first showing: the status
 // names it, in full within the status's width, only a switch that the file
-// allows is offered, and where none is, the keys start on Close.
-TEST_F(DialogTest, TheStatusTellsWhatTheFileHoldsAndOffersOnlyWhatItAllows) {
-    for (const FileState& row : FileStates()) {
-        SCOPED_TRACE(row.what);
-        fs::remove_all(terrain.parent_path());
-        const std::shared_ptr<void> held = row.make(terrain);
-        ASSERT_NE(OpenDialog(), nullptr);
-        const Shown shown = ShownFor(row.state);
-        ExpectShown(shown);
-        ExpectFocusFor(shown);
-        if (driver->Lacks(Ability::Text).empty()) {
-            const CaptionExtent extent = driver->Extent(window, kStatus);
-            EXPECT_GT(extent.Text, 0);
-            EXPECT_LE(extent.Text, extent.Room) << "the status is cut off: " << shown.status;
-            std::printf("%s: %d of %d pixels\n", shown.status.c_str(), extent.Text, extent.Room);
-        }
-        delete Form1;
-        driver->Settle();
+// allows is offered, and where none is, the keys start on Close. A test of
+// its own for each, as a backend that starts programs slowly would take long
+// over them all.
+class DialogFileStateTest : public DialogTest, public ::testing::WithParamInterface<FileState> {};
+
+TEST_P(DialogFileStateTest, TheStatusTellsWhatTheFileHoldsAndOffersOnlyWhatItAllows) {
+    const FileState& row = GetParam();
+    const std::shared_ptr<void> held = row.make(terrain);
+    ASSERT_NE(OpenDialog(), nullptr);
+    const Shown shown = ShownFor(row.state);
+    ExpectShown(shown);
+    ExpectFocusFor(shown);
+    if (driver->Lacks(Ability::Text).empty()) {
+        const CaptionExtent extent = driver->Extent(window, kStatus);
+        EXPECT_GT(extent.Text, 0);
+        EXPECT_LE(extent.Text, extent.Room) << "the status is cut off: " << shown.status;
+        std::printf("%s: %d of %d pixels\n", shown.status.c_str(), extent.Text, extent.Room);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachFileState, DialogFileStateTest, ::testing::ValuesIn(FileStates()),
+                         [](const ::testing::TestParamInfo<FileState>& info) {
+                             return FileStateTestName(info.param);
+                         });
 
 // A file that another program keeps from reading, as during its switch or
 // while a file server's client caches it, is shown so within about a second

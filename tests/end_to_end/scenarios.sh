@@ -451,42 +451,54 @@ scenario_mixed_file() {
     expect_exit
 }
 
+# The program copied to the wrong folder: no terrain file, no terrains
+# folder, or a folder where the file should be. The dialog says so, offers
+# nothing, and creates nothing.
 scenario_no_terrain_file() {
-    # The program copied to the wrong folder: no terrain file, no terrains
-    # folder, or a folder where the file should be. The dialog says so,
-    # offers nothing, and creates nothing.
     install_host
     rm "$terrain"
     expect_refused no_file
     [[ ! -e $terrain ]] || fail "a terrain file was created"
+}
+
+scenario_no_terrains_folder() {
+    install_host
+    rm "$terrain"
     rmdir "$host/terrains"
     expect_refused no_file
     [[ ! -e "$host/terrains" ]] || fail "a terrains folder was created"
-    mkdir -p "$terrain"
+}
+
+scenario_folder_at_terrain_path() {
+    install_host
+    rm "$terrain"
+    mkdir "$terrain"
     expect_refused no_file
     [[ -d $terrain ]] || fail "the folder at the terrain file's path was replaced"
 }
 
-scenario_unrecognised_file() {
-    # Too short for the last table row, or a byte of neither data set at
-    # the probe row or at another (another version of the host's file, or
-    # another add-on's change): not recognised, offered no switch, and left
-    # as it is.
+# expect_unrecognised WHAT: the terrain file made as WHAT says (a file one
+# byte too short for the last table row, or one with a byte of neither data
+# set at the probe row or at another, as another version of the host's file
+# or another add-on's change has it) is not recognised, offered no switch,
+# and left as it is.
+expect_unrecognised() {
     install_host
     local offsets
     mapfile -t offsets < <(table_offsets)
-    local made
-    for made in short probe other; do
-        case $made in
-        short) head -c "${offsets[-1]}" "$work/default.lcf" >"$terrain" ;;
-        probe) cp "$work/default.lcf" "$terrain" && put_byte "${offsets[0]}" 57 ;;
-        other) cp "$work/default.lcf" "$terrain" && put_byte "${offsets[70]}" 57 ;;
-        esac
-        cp "$terrain" "$work/made.lcf"
-        expect_refused unrecognised
-        cmp -s "$terrain" "$work/made.lcf" || fail "the file with a foreign $made byte was changed"
-    done
+    case $1 in
+    short) head -c "${offsets[-1]}" "$work/default.lcf" >"$terrain" ;;
+    probe) put_byte "${offsets[0]}" 57 ;;
+    other) put_byte "${offsets[70]}" 57 ;;
+    esac
+    cp "$terrain" "$work/made.lcf"
+    expect_refused unrecognised
+    cmp -s "$terrain" "$work/made.lcf" || fail "the unrecognised file ($1) was changed"
 }
+
+scenario_short_file() { expect_unrecognised short; }
+scenario_foreign_probe_byte() { expect_unrecognised probe; }
+scenario_foreign_row_byte() { expect_unrecognised other; }
 
 scenario_unreadable_file() {
     # Another program keeps the file from being read: on Linux by a lease,
