@@ -500,18 +500,23 @@ scenario_short_file() { expect_unrecognised short; }
 scenario_foreign_probe_byte() { expect_unrecognised probe; }
 scenario_foreign_row_byte() { expect_unrecognised other; }
 
+# Another program keeps the file from being read: on Linux by a lease, as
+# another copy's switch or a file server's client holds one, which would keep
+# a reader's open waiting for 45 s; on Windows by a sharing mode that denies
+# reading. The dialog comes up within moments all the same, says so and
+# offers nothing; once the file is let go, coming back to the dialog reads it
+# again.
 scenario_unreadable_file() {
-    # Another program keeps the file from being read: on Linux by a lease,
-    # as another copy's switch or a file server's client holds one, which
-    # would keep a reader's open waiting for 45 s; on Windows by a sharing
-    # mode that denies reading. The dialog comes up within moments all the
-    # same, says so and offers nothing; once the file is let go, coming
-    # back to the dialog reads it again.
     install_host
     keep_from_reading
     local started=$SECONDS
     expect_refused unreadable
     echo "two starts with the file kept from reading took $((SECONDS - started)) s"
+}
+
+scenario_unreadable_file_read_again() {
+    install_host
+    keep_from_reading
     start_program
     wait_for "the dialog to show the unreadable status" dialog_refuses unreadable
     open_other_window
