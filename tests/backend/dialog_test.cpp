@@ -91,6 +91,25 @@ protected:
         return MakeTerrainFile(terrain, table, kTerrainFileSize, 33);
     }
 
+    // The user turns to another window of the desktop, which becomes the
+    // active one; none when it does not show.
+    std::unique_ptr<FormPeer> TurnToAnotherWindow() {
+        FormDesign design;
+        design.Caption = "Another window";
+        design.ClientWidth = 120;
+        design.ClientHeight = 40;
+        auto other = application->Platform().CreateForm(design, {});
+        other->Show();
+        driver->Settle();
+        const WindowHandle otherWindow = driver->FindShown(design.Caption);
+        if (otherWindow == nullptr) {
+            return nullptr;
+        }
+        driver->Activate(otherWindow);
+        driver->Settle();
+        return other;
+    }
+
     // Shows the dialog as the program does; its window, once the screen shows it.
     WindowHandle OpenDialog() {
         application->CreateForm(Form1);
@@ -345,17 +364,8 @@ TEST_F(DialogTest, ComingBackToTheDialogShowsTheFileAsItIsNow) {
     ASSERT_NE(OpenDialog(), nullptr);
     // The user turns to another window, and meanwhile another program
     // switches the file.
-    FormDesign design;
-    design.Caption = "Another window";
-    design.ClientWidth = 120;
-    design.ClientHeight = 40;
-    auto other = application->Platform().CreateForm(design, {});
-    other->Show();
-    driver->Settle();
-    const WindowHandle otherWindow = driver->FindShown(design.Caption);
-    ASSERT_NE(otherWindow, nullptr);
-    driver->Activate(otherWindow);
-    driver->Settle();
+    const std::unique_ptr<FormPeer> other = TurnToAnotherWindow();
+    ASSERT_NE(other, nullptr);
     InstallTerrain(NewData);
 
     driver->Activate(window);
@@ -402,17 +412,8 @@ TEST_F(DialogTest, AFileKeptFromReadingIsReadAgainWhenTheUserComesBack) {
     ExpectShown(ShownFor(TargetState::Unreadable));
     ExpectFocusFor(ShownFor(TargetState::Unreadable));
 
-    FormDesign design;
-    design.Caption = "Another window";
-    design.ClientWidth = 120;
-    design.ClientHeight = 40;
-    auto other = application->Platform().CreateForm(design, {});
-    other->Show();
-    driver->Settle();
-    const WindowHandle otherWindow = driver->FindShown(design.Caption);
-    ASSERT_NE(otherWindow, nullptr);
-    driver->Activate(otherWindow);
-    driver->Settle();
+    const std::unique_ptr<FormPeer> other = TurnToAnotherWindow();
+    ASSERT_NE(other, nullptr);
     kept.reset();
 
     driver->Activate(window);

@@ -35,9 +35,9 @@
 #   close_box                 what the dialog's close box sends
 #   hold_file, release_file   another program holding the terrain file open
 #                             as a running host does, and letting it go
-#   keep_from_reading, let_read  another program keeping the terrain file
-#                             from being read (kept_from_reading.h), and letting
-#                             it go, gone once let_read returns
+#   keep_from_reading         another program keeping the terrain file from
+#                             being read (kept_from_reading.h), as $keeper,
+#                             until "$work/let-read" exists
 #   trace_program             sets launcher so that the program's calls on
 #                             the terrain file are traced
 #   switch_calls              the traced calls of the switch, in runs, as
@@ -247,6 +247,13 @@ expect_refused() {
 # probe row's first.
 table_offsets() {
     cmp -l "$work/default.lcf" "$work/new.lcf" | awk '{ print $1 - 1 }'
+}
+
+# The program that keep_from_reading started lets the terrain file go, and
+# is gone.
+let_read() {
+    touch "$work/let-read"
+    wait "$keeper" || fail "keep_from_reading: $(<"$work/keeper")"
 }
 
 # put_byte OFFSET VALUE: one byte of the terrain file changed in place.

@@ -93,11 +93,6 @@ keep_from_reading() {
     wait_for "the file to be leased" grep -q holding "$work/keeper"
 }
 
-let_read() {
-    touch "$work/let-read"
-    wait "$keeper" || fail "keep_from_reading: $(<"$work/keeper")"
-}
-
 # A switch has begun: the program has the terrain file open to write it.
 # Seen through /proc, without opening the file: another process's open
 # waits until the switch is whole.

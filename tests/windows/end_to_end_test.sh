@@ -124,11 +124,6 @@ keep_from_reading() {
     wait_for "the file to be kept from reading" grep -q holding "$work/keeper"
 }
 
-let_read() {
-    touch "$work/let-read"
-    wait "$keeper" || fail "keep_from_reading: $(<"$work/keeper")"
-}
-
 # A switch away from the default data has begun writing: a reader gets in
 # while the file is updated, as a running host shares its file for reading.
 switching() { ! file_holds default; }
