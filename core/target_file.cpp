@@ -2,6 +2,11 @@
 
 #include "os.h"
 
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
 namespace {
 
 constexpr int kProbeRow = 0;
@@ -71,6 +76,10 @@ enum class Contents {
     Unread,  // one could not be read
 };
 
+bool OfEitherDataSet(int row, std::uint8_t byte) {
+    return byte == ByteOf(DefaultData[row]) || byte == ByteOf(NewData[row]);
+}
+
 // Known when every table position holds the byte of one of the two data sets
 // there, a mix of the two included, as an interrupted switch leaves it. A
 // file of another version of the host, or one another add-on changed, holds
@@ -81,9 +90,36 @@ Contents ReadContents(const os::File& file) {
         if (!byte) {
             return Contents::Unread;
         }
-        if (*byte != ByteOf(DefaultData[row]) && *byte != ByteOf(NewData[row])) {
+        if (!OfEitherDataSet(row, *byte)) {
             return Contents::Foreign;
         }
+    }
+    return Contents::Known;
+}
+
+// The same, read a stretch of the file at a time: as many rows as the
+// stretch spans, a handful of reads for all 137 where a byte at a time makes
+// 137, each of which costs a call into the file server under Wine.
+Contents ReadContentsInStretches(const os::File& file) {
+    std::array<std::uint8_t, 16 * 1024> stretch{};
+    for (int first = 0; first < PatchEntryCount;) {
+        const std::int64_t start = DefaultData[first].Offset;
+        int end = first + 1;
+        while (end < PatchEntryCount &&
+               DefaultData[end].Offset - start < static_cast<std::int64_t>(stretch.size())) {
+            ++end;
+        }
+        const auto length = static_cast<std::size_t>(DefaultData[end - 1].Offset - start + 1);
+        if (!file.Read(start, std::span(stretch).first(length))) {
+            return Contents::Unread;
+        }
+        for (int row = first; row < end; ++row) {
+            if (!OfEitherDataSet(
+                    row, stretch.at(static_cast<std::size_t>(DefaultData[row].Offset - start)))) {
+                return Contents::Foreign;
+            }
+        }
+        first = end;
     }
     return Contents::Known;
 }
@@ -160,7 +196,7 @@ TargetState LookAtTarget(const std::string& targetPath) {
     if (!HoldsEveryPosition(file)) {
         return TargetState::Unrecognised;
     }
-    switch (ReadContents(file)) {
+    switch (ReadContentsInStretches(file)) {
     case Contents::Known:
         break;
     case Contents::Foreign:

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -82,6 +83,10 @@ public:
 
     // The byte at offset; nothing past the end, or when the read fails.
     [[nodiscard]] std::optional<std::uint8_t> ReadByte(std::int64_t offset) const;
+
+    // Fills bytes from offset on, in as few reads as the system needs; false
+    // when the file ends before they are all read, or a read fails.
+    [[nodiscard]] bool Read(std::int64_t offset, std::span<std::uint8_t> bytes) const;
 
     // Writes one byte at offset, in place; false when it could not.
     bool WriteByte(std::int64_t offset, std::uint8_t value);

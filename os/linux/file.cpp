@@ -148,6 +148,18 @@ std::optional<std::uint8_t> File::ReadByte(std::int64_t offset) const {
     return byte;
 }
 
+bool File::Read(std::int64_t offset, std::span<std::uint8_t> bytes) const {
+    while (!bytes.empty()) {
+        const ssize_t read = pread(system_->Opened.Get(), bytes.data(), bytes.size(), offset);
+        if (read <= 0) {
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(read));
+        offset += read;
+    }
+    return true;
+}
+
 bool File::WriteByte(std::int64_t offset, std::uint8_t value) {
     return pwrite(system_->Opened.Get(), &value, 1, offset) == 1;
 }

@@ -25,6 +25,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace os {
@@ -117,6 +118,20 @@ std::optional<std::uint8_t> File::ReadByte(std::int64_t offset) const {
         return std::nullopt;
     }
     return byte;
+}
+
+bool File::Read(std::int64_t offset, std::span<std::uint8_t> bytes) const {
+    while (!bytes.empty()) {
+        DWORD read = 0;
+        OVERLAPPED position = At(offset);
+        const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), MAXDWORD));
+        if (ReadFile(system_->Handle, bytes.data(), wanted, &read, &position) == 0 || read == 0) {
+            return false;
+        }
+        bytes = bytes.subspan(read);
+        offset += read;
+    }
+    return true;
 }
 
 bool File::WriteByte(std::int64_t offset, std::uint8_t value) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -151,6 +152,19 @@ TEST_F(FileAccess, AFileLongerThanA32BitLengthIsPatched) {
         EXPECT_FALSE(ProbeInstalled(TargetPath()));
         fs::remove(Terrain());
     }
+}
+
+// A stretch of the file is read whole, from where it starts, or not at all:
+// one that runs past the end of the file is no read.
+TEST_F(FileAccess, AStretchIsReadWholeOrNotAtAll) {
+    MakeTerrain();
+    const os::File file = os::File::Open(Folder(), TargetRelativePath(), os::FileAccess::Read);
+    ASSERT_TRUE(file);
+    std::vector<std::uint8_t> stretch(64 * 1024);
+    const auto start = static_cast<std::int64_t>(original.size() - stretch.size() - 1);
+    ASSERT_TRUE(file.Read(start, stretch));
+    EXPECT_TRUE(std::equal(stretch.begin(), stretch.end(), original.begin() + start));
+    EXPECT_FALSE(file.Read(start + 2, stretch));
 }
 
 // What is no regular file is never read or written and never holds the
