@@ -101,7 +101,7 @@ Contents ReadContents(const os::File& file) {
 // stretch spans, a handful of reads for all 137 where a byte at a time makes
 // 137, each of which costs a call into the file server under Wine.
 Contents ReadContentsInStretches(const os::File& file) {
-    std::array<std::uint8_t, 16 * 1024> stretch{};
+    std::array<std::uint8_t, 16384> stretch{};
     for (int first = 0; first < PatchEntryCount;) {
         const std::int64_t start = DefaultData[first].Offset;
         int end = first + 1;

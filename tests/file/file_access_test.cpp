@@ -160,7 +160,7 @@ TEST_F(FileAccess, AStretchIsReadWholeOrNotAtAll) {
     MakeTerrain();
     const os::File file = os::File::Open(Folder(), TargetRelativePath(), os::FileAccess::Read);
     ASSERT_TRUE(file);
-    std::vector<std::uint8_t> stretch(64 * 1024);
+    std::vector<std::uint8_t> stretch(65536);
     const auto start = static_cast<std::int64_t>(original.size() - stretch.size() - 1);
     ASSERT_TRUE(file.Read(start, stretch));
     EXPECT_TRUE(std::equal(stretch.begin(), stretch.end(), original.begin() + start));
