@@ -2,6 +2,7 @@
 
 #include "os.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -76,6 +77,9 @@ enum class Contents {
     Unread,  // one could not be read
 };
 
+// The longest stretch of the file a look reads at once.
+constexpr std::size_t kLongStretch = 16384;
+
 bool OfEitherDataSet(int row, std::uint8_t byte) {
     return byte == ByteOf(DefaultData[row]) || byte == ByteOf(NewData[row]);
 }
@@ -84,29 +88,18 @@ bool OfEitherDataSet(int row, std::uint8_t byte) {
 // there, a mix of the two included, as an interrupted switch leaves it. A
 // file of another version of the host, or one another add-on changed, holds
 // other bytes, which writing either table would destroy for good.
-Contents ReadContents(const os::File& file) {
-    for (int row = 0; row < PatchEntryCount; ++row) {
-        const std::optional<std::uint8_t> byte = file.ReadByte(DefaultData[row].Offset);
-        if (!byte) {
-            return Contents::Unread;
-        }
-        if (!OfEitherDataSet(row, *byte)) {
-            return Contents::Foreign;
-        }
-    }
-    return Contents::Known;
-}
-
-// The same, read a stretch of the file at a time: as many rows as the
-// stretch spans, a handful of reads for all 137 where a byte at a time makes
-// 137, each of which costs a call into the file server under Wine.
-Contents ReadContentsInStretches(const os::File& file) {
-    std::array<std::uint8_t, 16384> stretch{};
+//
+// Each read takes in as many rows as fit in stretchLength bytes of the file.
+// A look reads long stretches, a handful of reads for all 137 positions,
+// where a byte at a time costs 137 calls into the file server under Wine. A
+// switch reads each position on its own, a read beside each of its writes.
+Contents ReadContents(const os::File& file, std::size_t stretchLength) {
+    std::array<std::uint8_t, kLongStretch> stretch{};
+    const auto longest = static_cast<std::int64_t>(std::min(stretchLength, stretch.size()));
     for (int first = 0; first < PatchEntryCount;) {
         const std::int64_t start = DefaultData[first].Offset;
         int end = first + 1;
-        while (end < PatchEntryCount &&
-               DefaultData[end].Offset - start < static_cast<std::int64_t>(stretch.size())) {
+        while (end < PatchEntryCount && DefaultData[end].Offset - start < longest) {
             ++end;
         }
         const auto length = static_cast<std::size_t>(DefaultData[end - 1].Offset - start + 1);
@@ -196,7 +189,7 @@ TargetState LookAtTarget(const std::string& targetPath) {
     if (!HoldsEveryPosition(file)) {
         return TargetState::Unrecognised;
     }
-    switch (ReadContentsInStretches(file)) {
+    switch (ReadContents(file, kLongStretch)) {
     case Contents::Known:
         break;
     case Contents::Foreign:
@@ -216,7 +209,7 @@ WriteResult WriteTable(const std::string& targetPath, const PatchTable& table) {
     if (!HoldsEveryPosition(file)) {
         return WriteResult::TooShort;
     }
-    if (ReadContents(file) != Contents::Known) {
+    if (ReadContents(file, 1) != Contents::Known) {
         return WriteResult::ForeignData;
     }
     const bool written = WriteInDurableOrder(file, table);
