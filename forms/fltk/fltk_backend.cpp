@@ -3,8 +3,9 @@
 //
 // - the program: every window has the application title as its class and
 //   the application's icon, the XPM picture it is given, as its icon in
-//   the sizes of the Windows program's (none when it is given none); no display is
-//   PlatformUnavailable; FLTK's gtk+ scheme, on the light grey face of today's Windows dialogs;
+//   the sizes of the Windows program's (none when it is given none); no
+//   display is PlatformUnavailable; FLTK's gtk+ scheme, on the light grey
+//   face of today's Windows dialogs;
 // - the desktop's scale (Xft.dpi against 96 dpi, from 1 to 4): every form
 //   made and every error box shown has its design's measures and font
 //   heights times the scale, to the nearest pixel;
