@@ -72,20 +72,42 @@ os::File OpenTarget(const std::string& targetPath, os::FileAccess access) {
 bool HoldsEveryPosition(const os::File& file) { return file.Size() > DefaultData.back().Offset; }
 
 enum class Contents {
-    Known,   // every table position holds the byte of one data set or the other
+    Default, // every table position holds the default data's byte
+    New,     // every table position holds the new data's byte
+    Mixed,   // each holds the byte of one data set or the other, of both in all
     Foreign, // one holds a byte of neither
     Unread,  // one could not be read
+};
+
+// A position whose bytes are the same in both data sets tells neither apart.
+struct SeenOfEach {
+    bool Default = false;
+    bool New = false;
 };
 
 // The longest stretch of the file a look reads at once.
 constexpr std::size_t kLongStretch = 16384;
 
-bool OfEitherDataSet(int row, std::uint8_t byte) {
-    return byte == ByteOf(DefaultData[row]) || byte == ByteOf(NewData[row]);
+// False when the byte is of neither data set.
+bool Note(int row, std::uint8_t byte, SeenOfEach& seen) {
+    const bool isDefault = byte == ByteOf(DefaultData[row]);
+    const bool isNew = byte == ByteOf(NewData[row]);
+    if (isDefault != isNew) {
+        seen.Default = seen.Default || isDefault;
+        seen.New = seen.New || isNew;
+    }
+    return isDefault || isNew;
 }
 
-// Known when every table position holds the byte of one of the two data sets
-// there, a mix of the two included, as an interrupted switch leaves it. A
+Contents Judged(const SeenOfEach& seen) {
+    if (seen.Default && seen.New) {
+        return Contents::Mixed;
+    }
+    return seen.New ? Contents::New : Contents::Default;
+}
+
+// Default, New or Mixed when every table position holds the byte of one of
+// the two data sets there, a mix of the two included, as an interrupted switch leaves it. A
 // file of another version of the host, or one another add-on changed, holds
 // other bytes, which writing either table would destroy for good.
 //
@@ -96,6 +118,7 @@ bool OfEitherDataSet(int row, std::uint8_t byte) {
 Contents ReadContents(const os::File& file, std::size_t stretchLength) {
     std::array<std::uint8_t, kLongStretch> stretch{};
     const auto longest = static_cast<std::int64_t>(std::min(stretchLength, stretch.size()));
+    SeenOfEach seen;
     for (int first = 0; first < PatchEntryCount;) {
         const std::int64_t start = DefaultData[first].Offset;
         int end = first + 1;
@@ -107,14 +130,14 @@ Contents ReadContents(const os::File& file, std::size_t stretchLength) {
             return Contents::Unread;
         }
         for (int row = first; row < end; ++row) {
-            if (!OfEitherDataSet(
-                    row, stretch.at(static_cast<std::size_t>(DefaultData[row].Offset - start)))) {
+            if (!Note(row, stretch.at(static_cast<std::size_t>(DefaultData[row].Offset - start)),
+                      seen)) {
                 return Contents::Foreign;
             }
         }
         first = end;
     }
-    return Contents::Known;
+    return Judged(seen);
 }
 
 bool WriteRow(os::File& file, const PatchEntry& row) {
@@ -178,41 +201,54 @@ bool ProbeInstalled(const std::string& targetPath) {
     return file.ReadByte(probe.Offset) == ByteOf(probe);
 }
 
-TargetState LookAtTarget(const std::string& targetPath) {
+TargetLook LookAtTarget(const std::string& targetPath) {
     if (targetPath.empty()) {
-        return TargetState::NoFile;
+        return {TargetState::FolderUnknown};
     }
     const os::File file = OpenTarget(targetPath, os::FileAccess::Read);
     if (!file) {
-        return file.NoRegularFile() ? TargetState::NoFile : TargetState::Unreadable;
+        return {file.NoRegularFile() ? TargetState::NoFile : TargetState::Unreadable};
     }
     if (!HoldsEveryPosition(file)) {
-        return TargetState::Unrecognised;
+        return {TargetState::Unrecognised};
     }
     switch (ReadContents(file, kLongStretch)) {
-    case Contents::Known:
-        break;
+    case Contents::Default:
+        return {TargetState::Default};
+    case Contents::New:
+        return {TargetState::New};
+    case Contents::Mixed:
+        return {TargetState::Mixed};
     case Contents::Foreign:
-        return TargetState::Unrecognised;
+        return {TargetState::Unrecognised};
     case Contents::Unread:
-        return TargetState::Unreadable;
+        break;
     }
-    const PatchEntry& probe = NewData[kProbeRow];
-    return file.ReadByte(probe.Offset) == ByteOf(probe) ? TargetState::New : TargetState::Default;
+    return {TargetState::Unreadable};
 }
 
-WriteResult WriteTable(const std::string& targetPath, const PatchTable& table) {
+SwitchOutcome SwitchTarget(const std::string& targetPath, const PatchTable& table) {
     os::File file = OpenTarget(targetPath, os::FileAccess::Update);
     if (!file) {
-        return WriteResult::CouldNotOpen;
+        return {WriteResult::CouldNotOpen};
     }
     if (!HoldsEveryPosition(file)) {
-        return WriteResult::TooShort;
+        return {WriteResult::TooShort};
     }
-    if (ReadContents(file, 1) != Contents::Known) {
-        return WriteResult::ForeignData;
+    switch (ReadContents(file, 1)) {
+    case Contents::Default:
+    case Contents::New:
+    case Contents::Mixed:
+        break;
+    case Contents::Foreign:
+    case Contents::Unread:
+        return {WriteResult::ForeignData};
     }
     const bool written = WriteInDurableOrder(file, table);
     const bool closed = file.Close();
-    return written && closed ? WriteResult::Written : WriteResult::WriteFailed;
+    return {written && closed ? WriteResult::Written : WriteResult::WriteFailed};
+}
+
+WriteResult WriteTable(const std::string& targetPath, const PatchTable& table) {
+    return SwitchTarget(targetPath, table).Result;
 }

@@ -43,20 +43,43 @@ bool ProbeInstalled(const std::string& targetPath);
 
 // What one look at the file shows it to hold, for the status line.
 enum class TargetState {
-    Default,      // every table position holds a byte of one data set or the other, a mix
-                  // included, and the probe byte is the default data's
-    New,          // as Default, with the probe byte the new data's
-    NoFile,       // no path, nothing at it, or something that is not a regular file
-    Unreadable,   // a regular file that cannot be opened or read now: its permissions,
-                  // or another program's sharing mode or lease
-    Unrecognised, // too short to hold every table position, or one holds a byte of
-                  // neither data set: no switch would write it
+    Default,       // every table position holds the default data's byte
+    New,           // every table position holds the new data's byte
+    Mixed,         // bytes of both data sets, as an interrupted switch leaves them: either
+                   // switch completes a whole data set
+    NoFile,        // nothing at the path, or something that is not a regular file
+    FolderUnknown, // the program cannot tell its own folder, so it knows no path at all
+    Unreadable,    // a regular file that cannot be opened or read now: its permissions,
+                   // or another program's sharing mode or lease
+    NotAnswering,  // the storage did not answer the look in time
+    Unrecognised,  // too short to hold every table position, or one holds a byte of
+                   // neither data set: no switch would write it
+};
+
+// Why a switch would write nothing now, as the checks that a switch makes
+// tell, none of which changes anything.
+enum class SwitchBlock {
+    None,               // nothing known stands in the way
+    InUse,              // another program has the file open, mapped or leased, or denies writing
+    ReadOnly,           // no write permission, the read-only attribute, a read-only mount, or
+                        // the immutable or append-only flag
+    NeedsAdministrator, // Windows: writing denied to this user, the file not read-only
+    NeedsOwner,         // Linux: only the file's owner may hold it alone while switching
+    UnsupportedDrive,   // Linux: a file system where no one can vouch that nobody else has it
+    NotMade,            // a switch wrote nothing and met no cause it could name
+};
+
+struct TargetLook {
+    TargetState State = TargetState::NoFile;
+    // Where State is Default, New or Mixed: what keeps a switch from writing.
+    SwitchBlock Block = SwitchBlock::None;
 };
 
 // Opens the file for reading only, once, and reads its length and the 137
-// table positions from that one open. Unlike ProbeInstalled it tells every
-// case apart, and what it calls Default or New a switch would write.
-TargetState LookAtTarget(const std::string& targetPath);
+// table positions from that one open, then makes the checks of a switch on
+// that open. Unlike ProbeInstalled it tells every case apart, and what it
+// calls Default, New or Mixed with no Block a switch would write.
+TargetLook LookAtTarget(const std::string& targetPath);
 
 enum class WriteResult {
     Written,      // all 137 bytes written and the file closed cleanly
@@ -81,3 +104,13 @@ enum class WriteResult {
 // before the probe byte was written, so a power cut then leaves the file, at
 // worst, reading as it did before, and the same switch completes it.
 WriteResult WriteTable(const std::string& targetPath, const PatchTable& table);
+
+// What a switch did, and where it wrote nothing for a cause it met, that
+// cause (otherwise None).
+struct SwitchOutcome {
+    WriteResult Result = WriteResult::CouldNotOpen;
+    SwitchBlock Block = SwitchBlock::None;
+};
+
+// WriteTable, telling the cause when the file could not be opened for it.
+SwitchOutcome SwitchTarget(const std::string& targetPath, const PatchTable& table);

@@ -55,9 +55,9 @@ inline std::vector<FileState> FileStates() {
         {"the default data", TargetState::Default, file(DefaultData, NewData, kNoRow)},
         {"the new data", TargetState::New, file(NewData, DefaultData, kNoRow)},
         // As an interrupted switch leaves it: the probe row goes last.
-        {"a mix: half the rows new, the probe default", TargetState::Default,
+        {"a mix: half the rows new, the probe default", TargetState::Mixed,
          file(DefaultData, NewData, kHalf)},
-        {"a mix: half the rows default, the probe new", TargetState::New,
+        {"a mix: half the rows default, the probe new", TargetState::Mixed,
          file(NewData, DefaultData, kHalf)},
         {"no terrains folder", TargetState::NoFile,
          [](const fs::path&) { return std::shared_ptr<void>(); }},

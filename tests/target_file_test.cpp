@@ -175,17 +175,17 @@ TEST_F(TargetFileTest, ALookTellsWhatTheFileHolds) {
         const Bytes before = fs::is_regular_file(terrain) && row.state != TargetState::Unreadable
                                  ? ReadFileBytes(terrain)
                                  : Bytes();
-        EXPECT_EQ(LookAtTarget(Utf8(terrain)), row.state);
+        EXPECT_EQ(LookAtTarget(Utf8(terrain)).State, row.state);
         EXPECT_EQ(fs::exists(terrain), wasThere);
         if (!before.empty()) {
             EXPECT_EQ(ReadFileBytes(terrain), before);
         }
     }
     // Where the program cannot learn its own folder there is no path at all.
-    EXPECT_EQ(LookAtTarget(""), TargetState::NoFile);
+    EXPECT_EQ(LookAtTarget("").State, TargetState::FolderUnknown);
 }
 
-// What a look calls Default or New a switch writes, and what it calls
+// What a look calls Default, New or Mixed a switch writes, and what it calls
 // anything else none does.
 TEST_F(TargetFileTest, ALookOffersOnlyTheSwitchesTheFileAllows) {
     for (const FileState& row : FileStates()) {
@@ -197,10 +197,11 @@ TEST_F(TargetFileTest, ALookOffersOnlyTheSwitchesTheFileAllows) {
             const fs::path terrain = folder.Path() / "terrains" / "qtv7eur.lcf";
             fs::remove_all(terrain.parent_path());
             const std::shared_ptr<void> held = row.make(terrain);
-            const bool known = row.state == TargetState::Default || row.state == TargetState::New;
+            const bool known = row.state == TargetState::Default || row.state == TargetState::New ||
+                               row.state == TargetState::Mixed;
             EXPECT_EQ(WriteTable(Utf8(terrain), *table) == WriteResult::Written, known);
             if (known) {
-                EXPECT_EQ(LookAtTarget(Utf8(terrain)),
+                EXPECT_EQ(LookAtTarget(Utf8(terrain)).State,
                           table == &NewData ? TargetState::New : TargetState::Default);
             }
         }

@@ -3,6 +3,7 @@
 #include "application.h"
 #include "main_form_layout.h"
 #include "target_file.h"
+#include "target_status.h"
 
 TForm1* Form1 = nullptr;
 
@@ -34,57 +35,35 @@ void TForm1::FormActivate(TObject* /*Sender*/) { UpdateStatus(); }
 
 void TForm1::FormShow(TObject* /*Sender*/) { UpdateStatus(); }
 
-namespace {
-
-struct StatusShown {
-    std::string Caption;
-    bool Restore; // Button1 enabled
-    bool Install; // Button2 enabled
-};
-
-// Only a switch that the file allows is offered. Where neither is, the
-// status names the cause, each text short enough for the label's width.
-StatusShown StatusOf(TargetState state) {
-    switch (state) {
-    case TargetState::Default:
-        return {"Currently Installed - Default Orlestan", false, true};
-    case TargetState::New:
-        return {"Currently Installed - NEW Orlestan", true, false};
-    case TargetState::NoFile:
-        return {"No " + TargetRelativePath() + " beside this program", false, false};
-    case TargetState::Unreadable:
-        return {"Terrain file in use or unreadable", false, false};
-    case TargetState::Unrecognised:
-        break;
-    }
-    return {"Terrain file not recognised", false, false};
-}
-
-} // namespace
-
 void TForm1::UpdateStatus() {
     // Always read from the file, never inferred from the button clicked.
-    const StatusShown status = StatusOf(LookAtTarget(TargetPath));
+    ShowStatus(StatusOf(LookAtTarget(TargetPath)));
+}
+
+void TForm1::ShowStatus(const TargetStatus& status) {
     Button1->SetEnabled(status.Restore);
     Button2->SetEnabled(status.Install);
     Label1->SetCaption(status.Caption);
 }
 
-// The dialog stays quiet when a write fails: the status read that follows
-// shows the file as it is. A switch's syncs can take a while, and what the
-// user clicked or typed meanwhile was aimed at the buttons as they were
-// before it: dropped, it cannot undo the switch on the buttons as they are
-// now, so one click makes one switch at most.
+// No box is shown when a write fails: the status read that follows shows the
+// file as it is, and names the cause where the switch wrote nothing. A
+// switch's syncs can take a while, and what the user clicked or typed
+// meanwhile was aimed at the buttons as they were before it: dropped, it cannot undo the switch on
+// the buttons as they are now, so one click makes one switch at most.
 void TForm1::Button1Click(TObject* /*Sender*/) {
-    WriteTable(TargetPath, DefaultData);
-    UpdateStatus();
+    SwitchTo(DefaultData);
     Application->DropQueuedInput();
 }
 
 void TForm1::Button2Click(TObject* /*Sender*/) {
-    WriteTable(TargetPath, NewData);
-    UpdateStatus();
+    SwitchTo(NewData);
     Application->DropQueuedInput();
+}
+
+void TForm1::SwitchTo(const PatchTable& table) {
+    const SwitchOutcome outcome = SwitchTarget(TargetPath, table);
+    ShowStatus(StatusAfterSwitch(LookAtTarget(TargetPath), outcome));
 }
 
 void TForm1::Button3Click(TObject* /*Sender*/) { Close(); }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "form.h"
+#include "patch_tables.h"
+#include "target_status.h"
 
 #include <string>
 
@@ -27,6 +29,9 @@ private:
     // Reads what the terrain file holds and shows it, offering only a switch
     // that the file allows.
     void UpdateStatus();
+    void ShowStatus(const TargetStatus& status);
+    // Writes the table and shows the state read back after it.
+    void SwitchTo(const PatchTable& table);
 
     std::string ProgramDir;
     std::string TargetPath;

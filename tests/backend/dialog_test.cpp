@@ -48,10 +48,16 @@ Shown ShownFor(TargetState state) {
         return {kDefaultStatus, false, true};
     case TargetState::New:
         return {kNewStatus, true, false};
+    case TargetState::Mixed:
+        return {"Switch interrupted - choose a data set", true, true};
     case TargetState::NoFile:
         return {NoFileStatus(), false, false};
+    case TargetState::FolderUnknown:
+        return {"Cannot tell this program's folder", false, false};
     case TargetState::Unreadable:
         return {kUnreadableStatus, false, false};
+    case TargetState::NotAnswering:
+        return {"Terrain file's drive does not answer", false, false};
     case TargetState::Unrecognised:
         break;
     }

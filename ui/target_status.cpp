@@ -1,0 +1,93 @@
+#include "target_status.h"
+
+namespace {
+
+// How a caption names the data set when it goes on to say why no switch is
+// offered.
+std::string_view DataSetName(TargetState state) {
+    switch (state) {
+    case TargetState::New:
+        return "NEW installed";
+    case TargetState::Mixed:
+        return "Switch interrupted";
+    default:
+        return "Default installed";
+    }
+}
+
+// What the user can do about it, after the data set's name.
+std::string_view WhatToDo(SwitchBlock block) {
+    switch (block) {
+    case SwitchBlock::InUse:
+        return "close the host to switch";
+    case SwitchBlock::ReadOnly:
+        return "the file is read-only";
+    case SwitchBlock::NeedsAdministrator:
+        return "run as administrator to switch";
+    case SwitchBlock::NeedsOwner:
+        return "run as the file's owner to switch";
+    case SwitchBlock::UnsupportedDrive:
+        return "cannot switch on this drive";
+    case SwitchBlock::None:
+    case SwitchBlock::NotMade:
+        break;
+    }
+    return "the switch was not made";
+}
+
+TargetStatus Blocked(TargetState state, SwitchBlock block) {
+    return {std::string(DataSetName(state)) + " - " + std::string(WhatToDo(block)), "cannot-write"};
+}
+
+} // namespace
+
+TargetStatus StatusOf(const TargetLook& look) {
+    const bool switchable = look.State == TargetState::Default || look.State == TargetState::New ||
+                            look.State == TargetState::Mixed;
+    if (switchable && look.Block != SwitchBlock::None) {
+        return Blocked(look.State, look.Block);
+    }
+    switch (look.State) {
+    case TargetState::Default:
+        return {"Currently Installed - Default Orlestan", "default", false, true};
+    case TargetState::New:
+        return {"Currently Installed - NEW Orlestan", "new", true, false};
+    case TargetState::Mixed:
+        return {"Switch interrupted - choose a data set", "mixed", true, true};
+    case TargetState::NoFile:
+        return {"No " + TargetRelativePath() + " beside this program", "no-file"};
+    case TargetState::FolderUnknown:
+        return {"Cannot tell this program's folder", "no-file"};
+    case TargetState::Unreadable:
+        return {"Terrain file in use or unreadable", "unreadable"};
+    case TargetState::NotAnswering:
+        return {"Terrain file's drive does not answer", "unreadable"};
+    case TargetState::Unrecognised:
+        break;
+    }
+    return {"Terrain file not recognised", "not-recognised"};
+}
+
+TargetStatus StatusAfterSwitch(const TargetLook& after, const SwitchOutcome& outcome) {
+    const bool switchable = after.State == TargetState::Default ||
+                            after.State == TargetState::New || after.State == TargetState::Mixed;
+    if (outcome.Result != WriteResult::CouldNotOpen || !switchable) {
+        TargetStatus status = StatusOf(after);
+        if (outcome.Result == WriteResult::WriteFailed) {
+            status.Word = "failed";
+        }
+        return status;
+    }
+    // Often the look's own cause, which arrived after the look before the
+    // click. Where the switch met none it could name, what the look offers
+    // stays offered, and the caption says that this switch was not made.
+    const SwitchBlock cause = outcome.Block != SwitchBlock::None ? outcome.Block : after.Block;
+    if (cause == SwitchBlock::None) {
+        TargetStatus status = StatusOf(after);
+        status.Caption = std::string(DataSetName(after.State)) + " - " +
+                         std::string(WhatToDo(SwitchBlock::NotMade));
+        status.Word = "cannot-write";
+        return status;
+    }
+    return Blocked(after.State, cause);
+}
