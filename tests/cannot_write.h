@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,5 +52,8 @@ CannotWriteRow(const char* what, SwitchBlock block, bool ofThisProcess,
                 return stand(terrain);
             }};
 }
+
+// GoogleTest names a row by its description.
+inline void PrintTo(const CannotWrite& row, std::ostream* out) { *out << row.what; }
 
 inline std::string CannotWriteTestName(const CannotWrite& row) { return TestNameOf(row.what); }
