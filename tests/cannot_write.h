@@ -16,6 +16,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A way made, for as long as Hold lives; where it could not be made here,
@@ -43,14 +44,15 @@ std::vector<CannotWrite> CannotWriteCases();
 inline CannotWrite
 CannotWriteRow(const char* what, SwitchBlock block, bool ofThisProcess,
                std::function<CannotWriteMade(const std::filesystem::path&)> stand) {
-    return {what, block, ofThisProcess,
-            [stand](const std::filesystem::path& terrain, const PatchTable& table) {
-                if (!std::filesystem::exists(terrain)) {
-                    std::filesystem::create_directories(terrain.parent_path());
-                    MakeTerrainFile(terrain, table, kTerrainFileSize, 31);
-                }
-                return stand(terrain);
-            }};
+    return {
+        what, block, ofThisProcess,
+        [stand = std::move(stand)](const std::filesystem::path& terrain, const PatchTable& table) {
+            if (!std::filesystem::exists(terrain)) {
+                std::filesystem::create_directories(terrain.parent_path());
+                MakeTerrainFile(terrain, table, kTerrainFileSize, 31);
+            }
+            return stand(terrain);
+        }};
 }
 
 // GoogleTest names a row by its description.
