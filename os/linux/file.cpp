@@ -64,6 +64,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -124,15 +125,19 @@ UpdateRefusal LeaseRefusal(int error) {
 }
 
 // A file system where the lease sees every holder, the lock against other
-// copies, then the lease against every other process; None once held.
-UpdateRefusal HoldAlone(int descriptor, WriteLease& lease) {
+// copies, then the lease against every other process: nothing once held,
+// and otherwise why not (None where the cause is none of these).
+std::optional<UpdateRefusal> HoldAlone(int descriptor, WriteLease& lease) {
     if (!LeaseSeesEveryHolder(descriptor)) {
         return UpdateRefusal::UnsupportedDrive;
     }
     if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         return errno == EWOULDBLOCK ? UpdateRefusal::InUse : UpdateRefusal::None;
     }
-    return lease.Take(descriptor) ? UpdateRefusal::None : LeaseRefusal(errno);
+    if (!lease.Take(descriptor)) {
+        return LeaseRefusal(errno);
+    }
+    return std::nullopt;
 }
 
 // What the update's open checks before it opens anything for writing.
@@ -200,9 +205,9 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
     }
     auto system = std::make_unique<System>(std::move(opened), status);
     if (update) {
-        const UpdateRefusal refusal = HoldAlone(system->Opened.Get(), system->Lease);
-        if (refusal != UpdateRefusal::None) {
-            return RefusedFor(refusal);
+        const std::optional<UpdateRefusal> refusal = HoldAlone(system->Opened.Get(), system->Lease);
+        if (refusal) {
+            return RefusedFor(*refusal);
         }
     }
     return File(std::move(system));
