@@ -161,20 +161,24 @@ trace_program() {
     launcher=(env WINEDEBUG=+relay)
 }
 
-# The handle of the update open (read and write access), and what was done
-# with it until it was closed.
+# The handle of the switch's update open (read and write access), and what
+# was done with it until it was closed. A look makes the same open and
+# closes it at once: an open whose handle is closed before any write is
+# passed over.
 switch_calls() {
     awk '
         /:Call KERNEL32\.CreateFileW\(/ && /qtv7eur\.lcf/ && /,c0000000,/ { opening = 1; next }
         opening && /:Ret  KERNEL32\.CreateFileW\(/ {
-            match($0, /retval=[0-9a-f]+/); handle = substr($0, RSTART + 7, RLENGTH - 7); opening = 0; next
+            match($0, /retval=[0-9a-f]+/); handle = substr($0, RSTART + 7, RLENGTH - 7); opening = 0
+            made = ""; last = ""; next
         }
         handle != "" && /:Call KERNEL32\.(WriteFile|FlushFileBuffers|CloseHandle)\(/ && index($0, "(" handle) {
             name = $0; sub(/^.*:Call KERNEL32\./, "", name); sub(/\(.*/, "", name)
             name = name == "WriteFile" ? "write" : name == "FlushFileBuffers" ? "sync" : "close"
-            if (name == last) { count++ } else { if (last != "") print last, count; last = name; count = 1 }
-            if (name == "close") { print last, count; exit }
-        }' "$work/errors" | paste -sd ' '
+            if (name == "close" && last == "") { handle = ""; next }
+            if (name == last) { count++ } else { if (last != "") made = made last " " count " "; last = name; count = 1 }
+            if (name == "close") { print made last " " count; exit }
+        }' "$work/errors"
     # The trace is no error of the program's.
     : >"$work/errors"
 }
