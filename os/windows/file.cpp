@@ -7,8 +7,9 @@
 //   past MAX_PATH (260 characters) works on every Windows version, not only
 //   where long paths are turned on.
 // - Only a regular file on a disk is ever read or written; a device name is
-//   closed again unread. Windows itself refuses to open a read-only file for
-//   writing, even for an administrator. A file that is there but does not
+//   closed again unread. A file with the read-only attribute is refused an
+//   update before it is opened: Windows would refuse it even to an
+//   administrator, but Wine run by root would not. A file that is there but does not
 //   open (its rights, or another program's sharing mode) is told apart from
 //   a name with no file, or a folder, at it.
 // - An update denies shared writing for as long as the file is open: of two
@@ -82,6 +83,16 @@ bool NothingRegularAt(const std::wstring& fullName, DWORD error) {
     }
 }
 
+// A file, not a folder, with the read-only attribute, which Windows itself
+// honours for every user; Wine run by root does not, as root writes any file
+// on Linux.
+bool ReadOnlyAttribute(const std::wstring& fullName) {
+    const DWORD attributes = GetFileAttributesW(fullName.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) ==
+               FILE_ATTRIBUTE_READONLY;
+}
+
 HANDLE OpenFor(const std::wstring& fullName, FileAccess access) {
     const bool update = access == FileAccess::Update;
     const DWORD rights = update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
@@ -96,12 +107,9 @@ UpdateRefusal RefusalOf(const std::wstring& fullName, DWORD error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
         return UpdateRefusal::InUse;
-    case ERROR_ACCESS_DENIED: {
-        const DWORD attributes = GetFileAttributesW(fullName.c_str());
-        const bool readOnly =
-            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-        return readOnly ? UpdateRefusal::ReadOnly : UpdateRefusal::NeedsAdministrator;
-    }
+    case ERROR_ACCESS_DENIED:
+        return ReadOnlyAttribute(fullName) ? UpdateRefusal::ReadOnly
+                                           : UpdateRefusal::NeedsAdministrator;
     case ERROR_WRITE_PROTECT:
         return UpdateRefusal::ReadOnly;
     default:
@@ -115,6 +123,11 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
     const std::optional<std::wstring> fullName = ExtendedFileName(folder + name);
     if (!fullName) {
         return NothingRegularThere();
+    }
+    // A read-only file is refused before it is opened, by the attribute
+    // itself, so that no administrator's rights write it on any system.
+    if (access == FileAccess::Update && ReadOnlyAttribute(*fullName)) {
+        return RefusedFor(UpdateRefusal::ReadOnly);
     }
     const HANDLE handle = OpenFor(*fullName, access);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -146,6 +159,9 @@ File::~File() = default;
 std::int64_t File::Size() const { return system_->Size; }
 
 UpdateRefusal File::UpdateRefused() const {
+    if (ReadOnlyAttribute(system_->Name)) {
+        return UpdateRefusal::ReadOnly;
+    }
     const HANDLE update = OpenFor(system_->Name, FileAccess::Update);
     if (update == INVALID_HANDLE_VALUE) {
         return RefusalOf(system_->Name, GetLastError());

@@ -31,15 +31,10 @@ CannotWriteMade ReadOnlyAttribute(const fs::path& terrain) {
     if (SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY) == 0) {
         return {nullptr, "the attribute could not be set"};
     }
+    // Wine run by root would write the file all the same: the attribute
+    // alone must keep the switch out.
     auto clear = std::shared_ptr<void>(
         nullptr, [name](void*) { SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL); });
-    const HANDLE writable =
-        CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (writable != INVALID_HANDLE_VALUE) {
-        CloseHandle(writable);
-        return {nullptr, "this system writes read-only files (Wine does when run by root)"};
-    }
     return {clear, ""};
 }
 

@@ -58,14 +58,13 @@ std::vector<WayToHold> WaysToHold() {
 
 ReadOnlyRun RunWhileReadOnly(const fs::path& file, const std::function<int()>& body) {
     ReadOnlyRun run;
-    SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY);
-    const HANDLE writable = OpenWith(file, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    if (writable != INVALID_HANDLE_VALUE) {
-        CloseHandle(writable);
-        run.cannot = "this system writes read-only files (Wine does when run by root)";
-    } else {
-        run.result = body();
+    // Wine run by root would write the file all the same: the attribute
+    // alone must keep the switch out.
+    if (SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY) == 0) {
+        run.cannot = "the read-only attribute could not be set";
+        return run;
     }
+    run.result = body();
     SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
     return run;
 }
