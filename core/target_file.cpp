@@ -67,6 +67,24 @@ os::File OpenTarget(const std::string& targetPath, os::FileAccess access) {
     return OpenTargetFound(targetPath, access).File;
 }
 
+SwitchBlock BlockOf(os::UpdateRefusal refusal) {
+    switch (refusal) {
+    case os::UpdateRefusal::InUse:
+        return SwitchBlock::InUse;
+    case os::UpdateRefusal::ReadOnly:
+        return SwitchBlock::ReadOnly;
+    case os::UpdateRefusal::NeedsAdministrator:
+        return SwitchBlock::NeedsAdministrator;
+    case os::UpdateRefusal::NeedsOwner:
+        return SwitchBlock::NeedsOwner;
+    case os::UpdateRefusal::UnsupportedDrive:
+        return SwitchBlock::UnsupportedDrive;
+    case os::UpdateRefusal::None:
+        break;
+    }
+    return SwitchBlock::None;
+}
+
 // Offsets ascend, so a file with a byte at the last one holds them all;
 // writing past the end of a shorter file would lengthen it.
 bool HoldsEveryPosition(const os::File& file) { return file.Size() > DefaultData.back().Offset; }
@@ -212,25 +230,29 @@ TargetLook LookAtTarget(const std::string& targetPath) {
     if (!HoldsEveryPosition(file)) {
         return {TargetState::Unrecognised};
     }
+    TargetState state = TargetState::Unreadable;
     switch (ReadContents(file, kLongStretch)) {
     case Contents::Default:
-        return {TargetState::Default};
+        state = TargetState::Default;
+        break;
     case Contents::New:
-        return {TargetState::New};
+        state = TargetState::New;
+        break;
     case Contents::Mixed:
-        return {TargetState::Mixed};
+        state = TargetState::Mixed;
+        break;
     case Contents::Foreign:
         return {TargetState::Unrecognised};
     case Contents::Unread:
-        break;
+        return {TargetState::Unreadable};
     }
-    return {TargetState::Unreadable};
+    return {state, BlockOf(file.UpdateRefused())};
 }
 
 SwitchOutcome SwitchTarget(const std::string& targetPath, const PatchTable& table) {
     os::File file = OpenTarget(targetPath, os::FileAccess::Update);
     if (!file) {
-        return {WriteResult::CouldNotOpen};
+        return {WriteResult::CouldNotOpen, BlockOf(file.Refused())};
     }
     if (!HoldsEveryPosition(file)) {
         return {WriteResult::TooShort};

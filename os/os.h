@@ -42,6 +42,17 @@ enum class FileAccess {
     Update, // reading and writing in place a file that exists: never created or truncated
 };
 
+// Why the system refuses, or would refuse, to open a file for an update.
+enum class UpdateRefusal {
+    None,               // no cause known
+    InUse,              // another program has the file open, mapped or leased, or denies writing
+    ReadOnly,           // no write permission bit, the read-only attribute, a read-only
+                        // mount, or the immutable or append-only flag
+    NeedsAdministrator, // writing is denied to this user, the file not being read-only
+    NeedsOwner,         // only the file's owner may write it, or hold it alone
+    UnsupportedDrive,   // a file system where the system cannot vouch that nobody else has it
+};
+
 // One open regular file, owned: it closes itself when it goes, and its few
 // operations are those the terrain file needs, each at a 64-bit offset and
 // each saying whether it worked. What the system holds for it stays inside
@@ -78,6 +89,16 @@ public:
     // program's sharing mode or lease), which is there all the same.
     [[nodiscard]] bool NoRegularFile() const { return noRegularFile_; }
 
+    // For an empty File that an update's Open refused: the cause it met;
+    // None where it was not refused for one of these.
+    [[nodiscard]] UpdateRefusal Refused() const { return refused_; }
+
+    // For a File open for reading: the cause for which an update's Open
+    // would refuse the file now, by the checks that Open makes, none of
+    // which changes anything or keeps another program out for longer than
+    // the check itself; None where it would open it.
+    [[nodiscard]] UpdateRefusal UpdateRefused() const;
+
     // The file's length in bytes when it was opened.
     [[nodiscard]] std::int64_t Size() const;
 
@@ -107,8 +128,14 @@ private:
         file.noRegularFile_ = true;
         return file;
     }
+    static File RefusedFor(UpdateRefusal refusal) {
+        File file;
+        file.refused_ = refusal;
+        return file;
+    }
     std::unique_ptr<System> system_;
     bool noRegularFile_ = false;
+    UpdateRefusal refused_ = UpdateRefusal::None;
 };
 
 } // namespace os

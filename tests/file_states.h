@@ -8,10 +8,10 @@
 #include "kept_from_reading.h"
 #include "target_file.h"
 #include "terrain_maker.h"
+#include "test_name.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -88,16 +88,4 @@ inline std::vector<FileState> FileStates() {
     };
 }
 
-// The row's description as a test's name: its words joined by underscores.
-inline std::string FileStateTestName(const FileState& row) {
-    std::string name;
-    for (const char* c = row.what; *c != '\0'; ++c) {
-        const bool word = std::isalnum(static_cast<unsigned char>(*c)) != 0;
-        if (word) {
-            name += *c;
-        } else if (!name.empty() && name.back() != '_') {
-            name += '_';
-        }
-    }
-    return name;
-}
+inline std::string FileStateTestName(const FileState& row) { return TestNameOf(row.what); }

@@ -1,5 +1,6 @@
 #include "target_file.h"
 
+#include "cannot_write.h"
 #include "file_states.h"
 #include "non_ansi_name.h"
 #include "os.h"
@@ -175,7 +176,10 @@ TEST_F(TargetFileTest, ALookTellsWhatTheFileHolds) {
         const Bytes before = fs::is_regular_file(terrain) && row.state != TargetState::Unreadable
                                  ? ReadFileBytes(terrain)
                                  : Bytes();
-        EXPECT_EQ(LookAtTarget(Utf8(terrain)).State, row.state);
+        const TargetLook look = LookAtTarget(Utf8(terrain));
+        EXPECT_EQ(look.State, row.state);
+        // Nothing stands in a switch's way here: the look's own open neither.
+        EXPECT_EQ(look.Block, SwitchBlock::None);
         EXPECT_EQ(fs::exists(terrain), wasThere);
         if (!before.empty()) {
             EXPECT_EQ(ReadFileBytes(terrain), before);
@@ -205,6 +209,42 @@ TEST_F(TargetFileTest, ALookOffersOnlyTheSwitchesTheFileAllows) {
                           table == &NewData ? TargetState::New : TargetState::Default);
             }
         }
+    }
+}
+
+// Each way of this system's that keeps a switch out: the look tells the data
+// set and why, and a switch either way writes nothing and meets that same
+// cause. A way that cannot be made here is passed over, and the test then
+// reports itself skipped, saying why, after the rows that could run.
+TEST_F(TargetFileTest, ALookAndASwitchTellWhyNoSwitchCanWrite) {
+    fs::permissions(folder.Path(), fs::perms(0755));
+    const fs::path terrain = folder.Path() / "terrains" / "qtv7eur.lcf";
+    std::string passedOver;
+    for (const CannotWrite& row : CannotWriteCases()) {
+        for (const PatchTable* table : {&DefaultData, &NewData}) {
+            SCOPED_TRACE(std::string(row.what) + (table == &NewData ? ", new data" : ", default"));
+            fs::remove_all(terrain.parent_path());
+            const CannotWriteMade made = row.make(terrain, *table);
+            if (!made.Cannot.empty()) {
+                passedOver += std::string(passedOver.empty() ? "" : "; ") + row.what + " (" +
+                              made.Cannot + ")";
+                break;
+            }
+            const Bytes before = ReadFileBytes(terrain);
+            const TargetLook look = LookAtTarget(Utf8(terrain));
+            EXPECT_EQ(look.State, table == &NewData ? TargetState::New : TargetState::Default);
+            EXPECT_EQ(look.Block, row.block);
+            for (const PatchTable* to : {&DefaultData, &NewData}) {
+                const SwitchOutcome outcome = SwitchTarget(Utf8(terrain), *to);
+                EXPECT_EQ(outcome.Result, WriteResult::CouldNotOpen);
+                EXPECT_EQ(outcome.Block, row.block);
+            }
+            EXPECT_EQ(ReadFileBytes(terrain), before) << "written";
+        }
+    }
+    fs::remove_all(terrain.parent_path());
+    if (!passedOver.empty()) {
+        GTEST_SKIP() << "Rows passed over: " << passedOver;
     }
 }
 

@@ -3,13 +3,13 @@
 namespace {
 
 // How a caption names the data set when it goes on to say why no switch is
-// offered.
+// offered: short enough that the longest cause still fits the label.
 std::string_view DataSetName(TargetState state) {
     switch (state) {
     case TargetState::New:
         return "NEW installed";
     case TargetState::Mixed:
-        return "Switch interrupted";
+        return "Part switched";
     default:
         return "Default installed";
     }

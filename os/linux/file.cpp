@@ -31,6 +31,20 @@
 //   its lease go within moments, and then reads what the switch left; a
 //   lease held longer leaves the file unread, rather than the dialog waiting
 //   out the kernel's lease-break time with it.
+// - Each refusal of an update names its cause (os.h). A file open for
+//   reading tells the cause an update would meet now by the same checks,
+//   none of which writes or opens anything for writing: the file system;
+//   any write permission bit; a read-only mount; the immutable and
+//   append-only flags; write permission as the update's open would ask it;
+//   and the lease itself, taken on the reading descriptor and let go at
+//   once. The kernel grants a write lease on a descriptor open for reading
+//   only while no other open or map of the file exists, so it tells whether
+//   anyone else has the file, and whether this user may hold it. No holder
+//   notices: the kernel refuses the lease where there is one. Only an open
+//   made in the microseconds it is held waits for it, or fails at once with
+//   O_NONBLOCK, as during a switch.
+// - Run as root, a name that leads out of the folder reaches no file: there
+//   is no regular file at it, as where a link leads nowhere.
 // - A sync is fdatasync: the bytes written reach the device, and no later
 //   write can be put there before them.
 #include "os.h"
@@ -41,8 +55,11 @@
 #include "file_system_check.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,8 +73,10 @@ namespace os {
 // Owns the descriptor and the lease on it: members go in reverse order, so a
 // File that goes without Close lets the lease go before the descriptor closes.
 struct File::System {
-    System(Descriptor opened, std::int64_t size) : Opened(std::move(opened)), Size(size) {}
+    System(Descriptor opened, const struct stat& status)
+        : Opened(std::move(opened)), Status(status), Size(status.st_size) {}
     Descriptor Opened;
+    struct stat Status;
     std::int64_t Size;
     WriteLease Lease;
 };
@@ -70,11 +89,58 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Write permission denied: to the owner, the file is read-only to all it
+// may do; to anyone else, its owner may switch it.
+UpdateRefusal WriteDenied(const struct stat& status) {
+    return geteuid() == status.st_uid ? UpdateRefusal::ReadOnly : UpdateRefusal::NeedsOwner;
+}
+
+// Why an open for writing failed with error.
+UpdateRefusal OpenRefusal(int error, const struct stat& status) {
+    switch (error) {
+    case EROFS: // a read-only mount
+    case EPERM: // the immutable or append-only flag
+        return UpdateRefusal::ReadOnly;
+    case EACCES:
+        return WriteDenied(status);
+    case ETXTBSY:     // a running program's own file
+    case EWOULDBLOCK: // a lease held elsewhere
+        return UpdateRefusal::InUse;
+    default:
+        return UpdateRefusal::None;
+    }
+}
+
+// Why the kernel refused a write lease with error.
+UpdateRefusal LeaseRefusal(int error) {
+    switch (error) {
+    case EAGAIN: // another open, map or lease of the file
+        return UpdateRefusal::InUse;
+    case EACCES: // neither the owner nor CAP_LEASE
+        return UpdateRefusal::NeedsOwner;
+    default: // no leases on this file system, or leases switched off
+        return UpdateRefusal::UnsupportedDrive;
+    }
+}
+
 // A file system where the lease sees every holder, the lock against other
-// copies, then the lease against every other process.
-bool HoldAlone(int descriptor, WriteLease& lease) {
-    return LeaseSeesEveryHolder(descriptor) && flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
-           lease.Take(descriptor);
+// copies, then the lease against every other process; None once held.
+UpdateRefusal HoldAlone(int descriptor, WriteLease& lease) {
+    if (!LeaseSeesEveryHolder(descriptor)) {
+        return UpdateRefusal::UnsupportedDrive;
+    }
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        return errno == EWOULDBLOCK ? UpdateRefusal::InUse : UpdateRefusal::None;
+    }
+    return lease.Take(descriptor) ? UpdateRefusal::None : LeaseRefusal(errno);
+}
+
+// What the update's open checks before it opens anything for writing.
+UpdateRefusal RefusalBeforeOpening(int descriptor, const struct stat& status) {
+    if ((status.st_mode & kAnyWrite) == 0) {
+        return UpdateRefusal::ReadOnly;
+    }
+    return LeaseSeesEveryHolder(descriptor) ? UpdateRefusal::None : UpdateRefusal::UnsupportedDrive;
 }
 
 // The file looked at, opened to read through the look's own descriptor, which
@@ -102,7 +168,10 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
     Descriptor found = file.Open(O_PATH | O_CLOEXEC);
     struct stat looked {};
     if (!found) {
-        return errno == ENOENT || errno == ENOTDIR ? NothingRegularThere() : File();
+        // EXDEV and ELOOP: led out of the folder, or through /proc's links.
+        const bool nothing =
+            errno == ENOENT || errno == ENOTDIR || errno == EXDEV || errno == ELOOP;
+        return nothing ? NothingRegularThere() : File();
     }
     if (fstat(found.Get(), &looked) != 0) {
         return {};
@@ -110,8 +179,11 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
     if (!S_ISREG(looked.st_mode)) {
         return NothingRegularThere();
     }
-    if (update && ((looked.st_mode & kAnyWrite) == 0 || !LeaseSeesEveryHolder(found.Get()))) {
-        return {};
+    if (update) {
+        const UpdateRefusal refusal = RefusalBeforeOpening(found.Get(), looked);
+        if (refusal != UpdateRefusal::None) {
+            return RefusedFor(refusal);
+        }
     }
     // The name once more, now to read or write it: without waiting, as by
     // now it may lead to a FIFO, and kept only if it is the file looked at.
@@ -119,16 +191,51 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
     if (!opened && errno == EWOULDBLOCK && !update) {
         opened = ReadOnceLetGo(found);
     }
+    if (!opened) {
+        return update ? RefusedFor(OpenRefusal(errno, looked)) : File();
+    }
     struct stat status {};
-    if (!opened || fstat(opened.Get(), &status) != 0 || !SameFile(status, looked) ||
-        !found.Close()) {
+    if (fstat(opened.Get(), &status) != 0 || !SameFile(status, looked) || !found.Close()) {
         return {};
     }
-    auto system = std::make_unique<System>(std::move(opened), status.st_size);
-    if (update && !HoldAlone(system->Opened.Get(), system->Lease)) {
-        return {};
+    auto system = std::make_unique<System>(std::move(opened), status);
+    if (update) {
+        const UpdateRefusal refusal = HoldAlone(system->Opened.Get(), system->Lease);
+        if (refusal != UpdateRefusal::None) {
+            return RefusedFor(refusal);
+        }
     }
     return File(std::move(system));
+}
+
+// In the order of the update's own refusals. Write permission is asked of
+// the file itself, through this process's descriptor of it, as the update's
+// open would ask it: the owner's, a group's or an access list's.
+UpdateRefusal File::UpdateRefused() const {
+    const int descriptor = system_->Opened.Get();
+    const UpdateRefusal before = RefusalBeforeOpening(descriptor, system_->Status);
+    if (before != UpdateRefusal::None) {
+        return before;
+    }
+    struct statvfs mount {};
+    if (fstatvfs(descriptor, &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0) {
+        return UpdateRefusal::ReadOnly;
+    }
+    int flags = 0;
+    if (ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
+        (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0) {
+        return UpdateRefusal::ReadOnly;
+    }
+    const std::string itself = "/proc/self/fd/" + std::to_string(descriptor);
+    if (faccessat(AT_FDCWD, itself.c_str(), W_OK, AT_EACCESS) != 0) {
+        return OpenRefusal(errno, system_->Status);
+    }
+    WriteLease lease;
+    if (!lease.Take(descriptor)) {
+        return LeaseRefusal(errno);
+    }
+    lease.Release();
+    return UpdateRefusal::None;
 }
 
 File::File() = default;

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+
 #include <utility>
 
 namespace os {
@@ -24,7 +26,9 @@ bool WriteLease::Take(int descriptor) {
         return false;
     }
     if (fcntl(descriptor, F_SETLEASE, F_WRLCK) != 0) {
+        const int refused = errno;
         StopIgnoringBreaks();
+        errno = refused;
         return false;
     }
     descriptor_ = descriptor;

@@ -34,7 +34,9 @@ public:
     // Lets a lease still held go, quietly: before its descriptor is closed.
     ~WriteLease();
 
-    // Asks for the lease on a descriptor open for writing; true when granted.
+    // Asks for the lease on a descriptor; true when granted, with errno
+    // telling why when not. On a descriptor open for writing it keeps the
+    // file; on one open for reading only, it shows that nobody else has it.
     // Refused while another process has the file open, mapped or leased
     // (EAGAIN), and wherever the kernel offers this program no lease: to a
     // user who is not the file's owner and lacks CAP_LEASE (EACCES), on a

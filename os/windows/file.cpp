@@ -15,6 +15,12 @@
 //   copies of the program switching at once only one writes, and a host that
 //   has the file open for writing refuses the update itself. Readers stay
 //   allowed, as they are while the host reads it.
+// - Each refusal of an update names its cause (os.h): a sharing or lock
+//   violation is another program's hold; access denied is the read-only
+//   attribute where it is set, and otherwise rights this user lacks. A file
+//   open for reading tells the cause an update would meet now by making the
+//   update's own open, with the same access and sharing, and closing it at
+//   once without a read or a write.
 // - A sync is FlushFileBuffers: the bytes written reach the device, and no
 //   later write can be put there before them.
 // - Sizes and offsets are 64-bit: a long would refuse, or wrap around, past
@@ -26,13 +32,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace os {
 
 // Owns the handle: a File that goes without Close closes it quietly.
 struct File::System {
-    System(HANDLE handle, std::int64_t size) : Handle(handle), Size(size) {}
+    System(HANDLE handle, std::wstring name) : Handle(handle), Name(std::move(name)) {}
     System(const System&) = delete;
     System& operator=(const System&) = delete;
     ~System() {
@@ -41,7 +48,8 @@ struct File::System {
         }
     }
     HANDLE Handle;
-    std::int64_t Size;
+    std::wstring Name; // the full name it was opened by
+    std::int64_t Size = 0;
 };
 
 namespace {
@@ -74,6 +82,33 @@ bool NothingRegularAt(const std::wstring& fullName, DWORD error) {
     }
 }
 
+HANDLE OpenFor(const std::wstring& fullName, FileAccess access) {
+    const bool update = access == FileAccess::Update;
+    const DWORD rights = update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    const DWORD sharing = update ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    return CreateFileW(fullName.c_str(), rights, sharing, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Why an update's open failed with error.
+UpdateRefusal RefusalOf(const std::wstring& fullName, DWORD error) {
+    switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return UpdateRefusal::InUse;
+    case ERROR_ACCESS_DENIED: {
+        const DWORD attributes = GetFileAttributesW(fullName.c_str());
+        const bool readOnly =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+        return readOnly ? UpdateRefusal::ReadOnly : UpdateRefusal::NeedsAdministrator;
+    }
+    case ERROR_WRITE_PROTECT:
+        return UpdateRefusal::ReadOnly;
+    default:
+        return UpdateRefusal::None;
+    }
+}
+
 } // namespace
 
 File File::Open(const std::string& folder, const std::string& name, FileAccess access) {
@@ -81,15 +116,15 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
     if (!fullName) {
         return NothingRegularThere();
     }
-    const bool update = access == FileAccess::Update;
-    const DWORD rights = update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-    const DWORD sharing = update ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
-    const HANDLE handle = CreateFileW(fullName->c_str(), rights, sharing, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = OpenFor(*fullName, access);
     if (handle == INVALID_HANDLE_VALUE) {
-        return NothingRegularAt(*fullName, GetLastError()) ? NothingRegularThere() : File();
+        const DWORD error = GetLastError();
+        if (NothingRegularAt(*fullName, error)) {
+            return NothingRegularThere();
+        }
+        return access == FileAccess::Update ? RefusedFor(RefusalOf(*fullName, error)) : File();
     }
-    auto system = std::make_unique<System>(handle, 0);
+    auto system = std::make_unique<System>(handle, *fullName);
     // A device is no disk file.
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         return NothingRegularThere();
@@ -109,6 +144,15 @@ File& File::operator=(File&& other) noexcept = default;
 File::~File() = default;
 
 std::int64_t File::Size() const { return system_->Size; }
+
+UpdateRefusal File::UpdateRefused() const {
+    const HANDLE update = OpenFor(system_->Name, FileAccess::Update);
+    if (update == INVALID_HANDLE_VALUE) {
+        return RefusalOf(system_->Name, GetLastError());
+    }
+    CloseHandle(update);
+    return UpdateRefusal::None;
+}
 
 std::optional<std::uint8_t> File::ReadByte(std::int64_t offset) const {
     std::uint8_t byte = 0;

@@ -5,11 +5,13 @@
 
 #include "application.h"
 #include "backend_driver.h"
+#include "cannot_write.h"
 #include "dialog_layout.h"
 #include "file_states.h"
 #include "main_icon.h"
 #include "os.h"
 #include "target_file.h"
+#include "target_status.h"
 #include "terrain_maker.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -62,6 +65,27 @@ Shown ShownFor(TargetState state) {
         break;
     }
     return {kUnrecognisedStatus, false, false};
+}
+
+// Where no switch can write: the data set, and the cause as what to do.
+std::string BlockedStatus(const PatchTable& table, SwitchBlock block) {
+    const std::string dataSet = &table == &NewData ? "NEW installed" : "Default installed";
+    switch (block) {
+    case SwitchBlock::InUse:
+        return dataSet + " - close the host to switch";
+    case SwitchBlock::ReadOnly:
+        return dataSet + " - the file is read-only";
+    case SwitchBlock::NeedsAdministrator:
+        return dataSet + " - run as administrator to switch";
+    case SwitchBlock::NeedsOwner:
+        return dataSet + " - run as the file's owner to switch";
+    case SwitchBlock::UnsupportedDrive:
+        return dataSet + " - cannot switch on this drive";
+    case SwitchBlock::None:
+    case SwitchBlock::NotMade:
+        break;
+    }
+    return dataSet + " - the switch was not made";
 }
 
 // The controls in tab order: the label takes no focus, so it comes first.
@@ -138,12 +162,24 @@ protected:
         EXPECT_EQ(controls[kStatus].Caption, shown.status);
     }
 
+    // The status fits in full within the label's width.
+    void ExpectStatusFits(const std::string& status) {
+        if (!driver->Lacks(Ability::Text).empty()) {
+            return;
+        }
+        const CaptionExtent extent = driver->Extent(window, kStatus);
+        EXPECT_GT(extent.Text, 0);
+        EXPECT_LE(extent.Text, extent.Room) << "the status is cut off: " << status;
+        std::printf("%s: %d of %d pixels\n", status.c_str(), extent.Text, extent.Room);
+    }
+
     // Where the dialog offers no switch, the keys start on Close.
     void ExpectFocusFor(const Shown& shown) {
         if (!driver->Lacks(Ability::Keyboard).empty()) {
             return;
         }
-        const int focused = shown.install ? kInstall : shown.restore ? kRestore : kClose;
+        // The first enabled button in tab order.
+        const int focused = shown.restore ? kRestore : shown.install ? kInstall : kClose;
         EXPECT_EQ(driver->Focus(window), focused);
     }
 
@@ -393,12 +429,7 @@ TEST_P(DialogFileStateTest, TheStatusTellsWhatTheFileHoldsAndOffersOnlyWhatItAll
     const Shown shown = ShownFor(row.state);
     ExpectShown(shown);
     ExpectFocusFor(shown);
-    if (driver->Lacks(Ability::Text).empty()) {
-        const CaptionExtent extent = driver->Extent(window, kStatus);
-        EXPECT_GT(extent.Text, 0);
-        EXPECT_LE(extent.Text, extent.Room) << "the status is cut off: " << shown.status;
-        std::printf("%s: %d of %d pixels\n", shown.status.c_str(), extent.Text, extent.Room);
-    }
+    ExpectStatusFits(shown.status);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFileState, DialogFileStateTest, ::testing::ValuesIn(FileStates()),
@@ -507,5 +538,94 @@ TEST_F(DialogTest, AssistiveTechnologyReadsEachControlsCaptionStateAndFocus) {
             EXPECT_EQ(seen[i].Unavailable, !enabled[i]);
             EXPECT_EQ(seen[i].Focused, i == step.focused);
         }
+    }
+}
+
+// Each way this system keeps a switch out, from the dialog's first showing
+// with either data set: the status names the data set and the cause, in
+// full within its width, neither switch is offered, the keys start on
+// Close, and a click on either button writes nothing. A way that cannot be
+// made here skips, saying why.
+class DialogCannotWriteTest : public DialogTest,
+                              public ::testing::WithParamInterface<CannotWrite> {};
+
+TEST_P(DialogCannotWriteTest, TheStatusSaysWhyNeitherSwitchIsOffered) {
+    const CannotWrite& row = GetParam();
+    for (const PatchTable* table : {&DefaultData, &NewData}) {
+        SCOPED_TRACE(table == &NewData ? "the new data" : "the default data");
+        fs::remove_all(terrain.parent_path());
+        const CannotWriteMade made = row.make(terrain, *table);
+        if (!made.Cannot.empty()) {
+            GTEST_SKIP() << made.Cannot;
+        }
+        const Bytes before = ReadFileBytes(terrain);
+        ASSERT_NE(OpenDialog(), nullptr);
+        const Shown shown{BlockedStatus(*table, row.block), false, false};
+        ExpectShown(shown);
+        ExpectFocusFor(shown);
+        ExpectStatusFits(shown.status);
+        driver->Click(window, kRestore);
+        driver->Click(window, kInstall);
+        driver->Settle();
+        ExpectShown(shown);
+        EXPECT_EQ(ReadFileBytes(terrain), before) << "written";
+        delete Form1;
+        driver->Settle();
+    }
+}
+
+// What stands in the way arrives after the look, as a host started while
+// the dialog was open: the click writes nothing, shows no box, and the
+// status then names the cause the switch met, offering neither switch.
+TEST_P(DialogCannotWriteTest, AClickThatMeetsItSaysWhy) {
+    const CannotWrite& row = GetParam();
+    InstallTerrain(DefaultData);
+    ASSERT_NE(OpenDialog(), nullptr);
+    ExpectState(false);
+    const CannotWriteMade made = row.make(terrain, DefaultData);
+    if (!made.Cannot.empty()) {
+        GTEST_SKIP() << made.Cannot;
+    }
+    const Bytes before = ReadFileBytes(terrain);
+    const ErrorBoxSeen seen = driver->SeeErrorBox([&] { driver->Click(window, kInstall); });
+    EXPECT_FALSE(seen.Shown) << "a box came up: " << seen.Text;
+    const Shown shown{BlockedStatus(DefaultData, row.block), false, false};
+    ExpectShown(shown);
+    ExpectFocusFor(shown);
+    EXPECT_EQ(ReadFileBytes(terrain), before) << "written";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, DialogCannotWriteTest, ::testing::ValuesIn(CannotWriteCases()),
+                         [](const ::testing::TestParamInfo<CannotWrite>& info) {
+                             return CannotWriteTestName(info.param);
+                         });
+
+// Every status the program can show fits the label in full, also those that
+// no case of this system's can bring about (a cause of the other system's,
+// a file whose switch was interrupted, a switch that met no cause it knows).
+TEST_F(DialogTest, EveryStatusFitsTheLabel) {
+    SKIP_UNLESS_ABLE(*driver, Ability::Text);
+    InstallTerrain(DefaultData);
+    ASSERT_NE(OpenDialog(), nullptr);
+    const TargetState states[] = {TargetState::Default,       TargetState::New,
+                                  TargetState::Mixed,         TargetState::NoFile,
+                                  TargetState::FolderUnknown, TargetState::Unreadable,
+                                  TargetState::NotAnswering,  TargetState::Unrecognised};
+    const SwitchBlock blocks[] = {SwitchBlock::None,       SwitchBlock::InUse,
+                                  SwitchBlock::ReadOnly,   SwitchBlock::NeedsAdministrator,
+                                  SwitchBlock::NeedsOwner, SwitchBlock::UnsupportedDrive,
+                                  SwitchBlock::NotMade};
+    std::set<std::string> captions;
+    for (const TargetState state : states) {
+        for (const SwitchBlock block : blocks) {
+            const TargetLook look{state, block};
+            captions.insert(StatusOf(look).Caption);
+            captions.insert(StatusAfterSwitch(look, {WriteResult::CouldNotOpen, block}).Caption);
+        }
+    }
+    for (const std::string& caption : captions) {
+        Form1->Label1->SetCaption(caption);
+        driver->Settle();
+        ExpectStatusFits(caption);
     }
 }

@@ -114,10 +114,13 @@ bool RegisterWithIoUring(int descriptor) {
             _exit(1);
         }
         break;
-    case Holder::MapOnly: {
-        const int descriptor = open(file.c_str(), O_RDONLY);
+    case Holder::MapOnly:
+    case Holder::WritableMapOnly: {
+        const bool writable = holder == Holder::WritableMapOnly;
+        const int descriptor = open(file.c_str(), writable ? O_RDWR : O_RDONLY);
+        const int protection = writable ? PROT_READ | PROT_WRITE : PROT_READ;
         if (descriptor < 0 ||
-            mmap(nullptr, 4096, PROT_READ, MAP_SHARED, descriptor, 0) == MAP_FAILED) {
+            mmap(nullptr, 4096, protection, MAP_SHARED, descriptor, 0) == MAP_FAILED) {
             _exit(1);
         }
         close(descriptor);

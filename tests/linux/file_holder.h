@@ -12,6 +12,7 @@ enum class Holder {
     Reader,
     Writer,
     MapOnly,               // mapped, its descriptor closed
+    WritableMapOnly,       // mapped shared for writing, its descriptor closed
     ThreadWithOwnTable,    // a thread's own descriptor table (unshare CLONE_FILES)
     ThreadAfterMainExits,  // a thread that outlives the process's first thread
     OtherUsersReader,      // a reader running as nobody: needs root

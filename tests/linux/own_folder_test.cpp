@@ -5,6 +5,8 @@
 // folder itself (openat2), and no link at all where it cannot. Run as another
 // user, links are followed: that user reaches only what the user may write
 // anyway. A file that nobody may write is never written, not even by root.
+// A link that is not followed shows no terrain file, as one that leads
+// nowhere: the status says the same for root as for another user.
 //
 // Run as root, each row is tried as root, as root on a kernel without
 // openat2 (which a seccomp filter stands in for), and as nobody; run as
@@ -36,11 +38,12 @@ constexpr uid_t kNobody = 65534;
 
 enum class RunAs { Root, RootWithoutOpenat2, User };
 
-// What a probe and a restore of the default data did to the file a row aims at.
+// What a look, a probe and a restore of the default data did to the file a
+// row aims at.
 struct Outcome {
-    bool probed;  // the new data it holds was seen
-    bool written; // it now holds the default data
-    bool operator==(const Outcome&) const = default;
+    bool probed;        // the new data it holds was seen
+    bool written;       // it now holds the default data
+    TargetState looked; // what the look before them told
 };
 
 // The kernel answers openat2 as one older than Linux 5.6 would.
@@ -56,8 +59,9 @@ bool WithoutOpenat2() {
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-// Probes and restores the default data in a child run as asked, and gives
-// whether the probe saw the new data and the restore wrote, as a bit each.
+// Looks, probes and restores the default data in a child run as asked, and
+// gives whether the probe saw the new data and the restore wrote, as a bit
+// each, and above them what the look told.
 int ProbeAndRestore(RunAs runAs, const std::string& terrain) {
     const pid_t child = fork();
     if (child == 0) {
@@ -68,12 +72,13 @@ int ProbeAndRestore(RunAs runAs, const std::string& terrain) {
         if (!ready) {
             _exit(100);
         }
+        const int looked = static_cast<int>(LookAtTarget(terrain).State);
         const bool probed = ProbeInstalled(terrain);
         const WriteResult result = WriteTable(terrain, DefaultData);
         if (result != WriteResult::Written && result != WriteResult::CouldNotOpen) {
             _exit(101);
         }
-        _exit((probed ? 2 : 0) + (result == WriteResult::Written ? 1 : 0));
+        _exit(looked * 4 + (probed ? 2 : 0) + (result == WriteResult::Written ? 1 : 0));
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -105,9 +110,11 @@ TEST(OwnFolder, RootKeepsWithinTheProgramsFolderAndNobodyWritesAReadOnlyFile) {
         fs::create_directories(at.parent_path());
         fs::create_symlink(target, at);
     };
-    const Outcome reached{true, true};
-    const Outcome refused{false, false};
-    const Outcome onlyProbed{true, false};
+    // A link that is not followed leads to no file at all, as one that leads
+    // nowhere.
+    const Outcome reached{true, true, TargetState::New};
+    const Outcome refused{false, false, TargetState::NoFile};
+    const Outcome onlyProbed{true, false, TargetState::New};
     const Case cases[] = {
         {"a plain file", [](const fs::path&) {}, "host/terrains/qtv7eur.lcf", reached, reached,
          reached},
@@ -162,8 +169,12 @@ TEST(OwnFolder, RootKeepsWithinTheProgramsFolderAndNobodyWritesAReadOnlyFile) {
                                                             : c.asRootWithoutOpenat2;
             const int bits =
                 ProbeAndRestore(runAs, Utf8(folder.Path() / "host/terrains/qtv7eur.lcf"));
-            ASSERT_TRUE(bits >= 0 && bits <= 3) << "the child ended with " << bits;
-            EXPECT_EQ((Outcome{(bits & 2) != 0, (bits & 1) != 0}), expected);
+            ASSERT_TRUE(bits >= 0 && bits < 100) << "the child ended with " << bits;
+            const Outcome seen{(bits & 2) != 0, (bits & 1) != 0,
+                               static_cast<TargetState>(bits / 4)};
+            EXPECT_EQ(seen.probed, expected.probed);
+            EXPECT_EQ(seen.written, expected.written);
+            EXPECT_EQ(seen.looked, expected.looked);
             Bytes after = original;
             if (expected.written) {
                 ApplyTable(after, DefaultData);
