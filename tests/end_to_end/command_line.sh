@@ -21,6 +21,9 @@
 #                          ON_DISK, spelt in another case than it looks for
 #   make_read_only, make_writable   the terrain file made read-only in the
 #                          system's own way, and writable again
+#   read_only_refused      whether the system refuses to write a read-only
+#                          file to the program, and where it does not, why
+#                          not in $read_only_written
 
 # The exit statuses of the README's table.
 declare -A exit_status_of=(
@@ -41,7 +44,7 @@ put_state() {
     default | new) cp "$work/$1.lcf" "$terrain" ;;
     mixed) mix default new ;;
     no_file) return 0 ;;
-    unreadable | read_only) cp "$work/default.lcf" "$terrain" ;;
+    unreadable | held | read_only) cp "$work/default.lcf" "$terrain" ;;
     unrecognised)
         cp "$work/default.lcf" "$terrain"
         put_byte "$(table_offsets | head -n 1)" 57
@@ -55,6 +58,12 @@ put_state() {
         rm -f "$work/keeper"
         keep_from_reading
         ;;
+    held)
+        # The last one's release, and its word that it held the file, are
+        # no longer true.
+        rm -f "$work/release" "$work/helper"
+        hold_file
+        ;;
     read_only) make_read_only ;;
     esac
 }
@@ -63,6 +72,7 @@ put_state() {
 end_state() {
     case $1 in
     unreadable) let_read ;;
+    held) release_file ;;
     read_only) make_writable ;;
     esac
 }
@@ -94,10 +104,18 @@ scenario_quiet_states() {
         [no-file]="No $terrain_name beside this program"
         [unreadable]="Terrain file in use or unreadable"
         [not-recognised]="Terrain file not recognised"
-        [cannot-write]="Default installed - the file is read-only"
+    )
+    local -A cannot_write=(
+        [held]="Default installed - close the host to switch"
+        [read_only]="Default installed - the file is read-only"
     )
     local state option word status after
     while read -r state option word status after; do
+        if [[ $state == read_only ]] && ! read_only_refused; then
+            echo "$state $option: skipped, as $read_only_written"
+            continue
+        fi
+        text[cannot-write]=${cannot_write[$state]:-}
         put_state "$state"
         run_quietly "$option"
         end_state "$state"
@@ -127,6 +145,9 @@ unreadable   --restore  unreadable      4  same
 unrecognised --status   not-recognised  5  same
 unrecognised --install  not-recognised  5  same
 unrecognised --restore  not-recognised  5  same
+held         --status   cannot-write    6  same
+held         --install  cannot-write    6  same
+held         --restore  cannot-write    0  same
 read_only    --status   cannot-write    6  same
 read_only    --install  cannot-write    6  same
 read_only    --restore  cannot-write    0  same

@@ -72,6 +72,10 @@ found_path() { shown_path "$terrain"; }
 # The read-only attribute, set as a user would set it.
 make_read_only() { wine attrib +r "$(shown_path "$terrain")" </dev/null >/dev/null 2>&1; }
 make_writable() { wine attrib -r "$(shown_path "$terrain")" </dev/null >/dev/null 2>&1; }
+# Wine run by root opens a read-only file for writing, as root may write any
+# file; Windows refuses even an administrator.
+read_only_written="Wine run by root writes read-only files"
+read_only_refused() { ((EUID != 0)); }
 
 # What dialog_state prints for the dialog showing DATA with FOCUS focused,
 # and no other window of the program.
@@ -165,8 +169,9 @@ trace_program() {
     launcher=(env WINEDEBUG=+relay)
 }
 
-# The handle of the update open (read and write access), and what was done
-# with it until it was closed.
+# The handle of the update open (read and write access) that wrote, and
+# what was done with it until it was closed. A look opens the file so too,
+# to learn whether a switch could, and closes it at once.
 switch_calls() {
     awk '
         /:Call KERNEL32\.CreateFileW\(/ && /qtv7eur\.lcf/ && /,c0000000,/ { opening = 1; next }
@@ -176,6 +181,7 @@ switch_calls() {
         handle != "" && /:Call KERNEL32\.(WriteFile|FlushFileBuffers|CloseHandle)\(/ && index($0, "(" handle) {
             name = $0; sub(/^.*:Call KERNEL32\./, "", name); sub(/\(.*/, "", name)
             name = name == "WriteFile" ? "write" : name == "FlushFileBuffers" ? "sync" : "close"
+            if (name == "close" && last == "") { handle = ""; next }
             if (name == last) { count++ } else { if (last != "") print last, count; last = name; count = 1 }
             if (name == "close") { print last, count; exit }
         }' "$work/errors" | paste -sd ' '
