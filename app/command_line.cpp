@@ -11,11 +11,6 @@ namespace {
 constexpr std::string_view kUsage = "Usage: " VANTREL_PROGRAM_FILE_NAME
                                     " [--status | --install | --restore | --help | --version]\n";
 
-bool Switchable(TargetState state) {
-    return state == TargetState::Default || state == TargetState::New ||
-           state == TargetState::Mixed;
-}
-
 // The file's name in the case it has on the disk, or where the program looks
 // for it when it cannot open one there.
 std::string ShownPath(const TargetLocation& location) {
@@ -172,23 +167,18 @@ int ExitStatusAfterSwitch(TargetState wanted, const TargetLook& after,
     if (outcome.Result == WriteResult::WriteFailed) {
         return exit_status::SwitchFailed;
     }
-    if (!Switchable(after.State)) {
-        // The file changed since the look before the switch, or went: the
-        // look after it tells how.
-        return ExitStatusOfLook(after);
+    // What was asked for, even where the look after it finds that nothing
+    // could be switched now.
+    if (after.State == wanted) {
+        return exit_status::Success;
     }
-    switch (outcome.Result) {
-    case WriteResult::Written:
-        // Another program may have written it since.
-        return after.State == wanted ? exit_status::Success : exit_status::SwitchFailed;
-    case WriteResult::CouldNotOpen:
-        return exit_status::CannotWrite;
-    case WriteResult::TooShort:
-    case WriteResult::ForeignData:
-    case WriteResult::WriteFailed:
-        break;
+    // The file changed since the look before the switch, or went, or
+    // another program holds it now: the look after it tells how.
+    if (const int ofLook = ExitStatusOfLook(after); ofLook != exit_status::Success) {
+        return ofLook;
     }
-    // Wrote nothing, as the file was of neither data set then; another
-    // program has written one since.
-    return after.State == wanted ? exit_status::Success : exit_status::CannotWrite;
+    // Written, yet another program has written the file since; or nothing
+    // written.
+    return outcome.Result == WriteResult::Written ? exit_status::SwitchFailed
+                                                  : exit_status::CannotWrite;
 }
