@@ -1,7 +1,9 @@
 // Installs the new data in the terrain file below its own folder, as a click
-// would, and prints the path it took and what came of it, for tests that
-// start it where it cannot learn its own folder.
+// would, and prints the path it took, what came of it, and the status line
+// the dialog would show after it, for tests that start it where it cannot
+// learn its own folder.
 #include "target_file.h"
+#include "target_status.h"
 
 #include <iostream>
 
@@ -10,6 +12,7 @@ int main() {
     const WriteResult result = WriteTable(location.TargetPath, NewData);
     std::cout << location.TargetPath << '\n'
               << static_cast<int>(result) << '\n'
-              << ProbeInstalled(location.TargetPath) << '\n';
+              << ProbeInstalled(location.TargetPath) << '\n'
+              << StatusOf(LookAtTarget(location.TargetPath)).Caption << '\n';
     return 0;
 }

@@ -24,17 +24,23 @@
 #                             $program_name
 #   launch_program            starts it in "$elsewhere" through "${launcher[@]}",
 #                             setting program_pid; its stderr goes to "$work/errors"
-#   dialog_shows DATA FOCUS   whether the dialog shows DATA (default or new),
-#                             FOCUS (restore, install or close) focused, and
-#                             no other window of the program, as far as it can tell
+#   dialog_shows DATA FOCUS   whether the dialog shows DATA (default, new, or
+#                             mixed with both switch buttons enabled), FOCUS
+#                             (restore, install or close) focused, and no
+#                             other window of the program, as far as it can tell
 #   dialog_refuses STATUS     whether the dialog shows STATUS (no_file,
-#                             unreadable or unrecognised) with neither switch
-#                             button enabled and Close focused, and no other
-#                             window of the program, as far as it can tell
+#                             unreadable or unrecognised, or the status's own
+#                             text) with neither switch button enabled and
+#                             Close focused, and no other window of the
+#                             program, as far as it can tell
 #   describe_dialog           what it can tell of the dialog, for a failure
 #   close_box                 what the dialog's close box sends
 #   hold_file, release_file   another program holding the terrain file open
 #                             as a running host does, and letting it go
+#   hold_cannot_write WAY     the terrain file kept from every switch in one of
+#                             the ways make_cannot_write lists, until
+#                             release_cannot_write; false where the way
+#                             cannot be made here, saying why
 #   keep_from_reading         another program keeping the terrain file from
 #                             being read (kept_from_reading.h), as $keeper,
 #                             until "$work/let-read" exists
@@ -94,6 +100,16 @@ wait_for() {
     shift
     until "$@" >/dev/null 2>&1; do
         ((SECONDS < deadline)) || fail "$what: not within ${timeout_seconds}s"
+        sleep "$poll_interval"
+    done
+}
+
+# wait_for_quietly COMMAND...: as wait_for, false where it does not succeed
+# in time.
+wait_for_quietly() {
+    local deadline=$((SECONDS + timeout_seconds))
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS < deadline)) || return 1
         sleep "$poll_interval"
     done
 }
@@ -355,22 +371,91 @@ scenario_close_box() {
     expect_exit
 }
 
+# What the dialog says after the data set where no switch can write, by the
+# cause in make_cannot_write's words.
+declare -A cannot_write_cause=(
+    [in_use]="close the host to switch"
+    [read_only]="the file is read-only"
+    [needs_administrator]="run as administrator to switch"
+    [needs_owner]="run as the file's owner to switch"
+    [unsupported_drive]="cannot switch on this drive"
+)
+
 scenario_held_file() {
-    # A running host holds its terrain file open: a click writes nothing,
-    # shows no box, and the dialog keeps its state.
+    # A running host holds its terrain file open: the dialog says so and
+    # offers neither switch; a click and a key write nothing and show no box.
     install_host
     hold_file
     start_program
-    expect default install
+    wait_for "the dialog to say the file is in use" \
+        dialog_refuses "Default installed - close the host to switch"
     click install
+    click restore
     press Tab
-    expect default close
     # Every click and key has been handled once the dialog answers the close box.
     close_box
     expect_exit
     file_holds default || fail "a file held open by another program was written"
     release_file
     run_one_switch
+}
+
+scenario_held_after_showing() {
+    # The host starts while the dialog is open: the click writes nothing, and
+    # the dialog says why instead of looking as it did before.
+    install_host
+    start_program
+    expect default install
+    hold_file
+    click install
+    wait_for "the dialog to say the file is in use" \
+        dialog_refuses "Default installed - close the host to switch"
+    file_holds default || fail "a file held open by another program was written"
+    release_file
+    # Coming back to the dialog, it reads the file as it is now; Close keeps
+    # the keys it had.
+    open_other_window
+    come_back_from_other_window
+    expect default close
+    click install
+    expect new close
+    click close
+    expect_exit
+}
+
+scenario_cannot_write() {
+    # Each way of this system's to keep a switch out that another program
+    # can make, with either data set: the dialog names the data set and the
+    # cause and offers neither switch; a click on either button, a space,
+    # and a Tab and a space write nothing.
+    install_host
+    local way cause data name status passed_over=""
+    while read -r way cause; do
+        for data in default new; do
+            cp "$work/$data.lcf" "$terrain"
+            if ! hold_cannot_write "$way"; then
+                passed_over+=" $way"
+                break
+            fi
+            name=Default
+            [[ $data == new ]] && name=NEW
+            start_program
+            status="$name installed - ${cannot_write_cause[$cause]}"
+            if ! wait_for_quietly dialog_refuses "$status"; then
+                describe_dialog >&2
+                fail "the dialog does not say why $way keeps the $data data: $status"
+            fi
+            # The Tab finds no other button to go to: the space closes.
+            click install
+            click restore
+            press Tab space
+            expect_exit
+            release_cannot_write
+            file_holds "$data" || fail "$way: the file was written"
+            echo "$way, $data data: nothing written"
+        done
+    done < <(run_tool "$make_cannot_write" list | tr -d '\r')
+    [[ -z $passed_over ]] || echo "passed over:$passed_over"
 }
 
 scenario_switch_calls() {
@@ -443,23 +528,26 @@ scenario_stale_state() {
 
 scenario_mixed_file() {
     # As a switch cut short leaves the file, half its rows switched and the
-    # probe row not yet: the dialog shows the data set the switch started
-    # from, and its button completes the switch, either way.
+    # probe row not yet: the dialog says so and offers both switches, the
+    # keys on Restore, the first; either button completes its data set,
+    # whichever way the switch went. The button clicked hands the focus on
+    # to the next one still enabled: after Install, Close; after Restore,
+    # Install.
     install_host
-    mix default new
-    start_program
-    wait_for "the dialog to show the default data" dialog_shows default install
-    click install
-    expect new close
-    click close
-    expect_exit
-    mix new default
-    start_program
-    wait_for "the dialog to show the new data" dialog_shows new restore
-    click restore
-    expect default close
-    click close
-    expect_exit
+    local from to button
+    for from in default new; do
+        to=new
+        [[ $from == new ]] && to=default
+        for button in install restore; do
+            mix "$from" "$to"
+            start_program
+            wait_for "the dialog to show the interrupted switch" dialog_shows mixed restore
+            click "$button"
+            if [[ $button == install ]]; then expect new close; else expect default install; fi
+            click close
+            expect_exit
+        done
+    done
 }
 
 # The program copied to the wrong folder: no terrain file, no terrains

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # end_to_end_test.sh SCENARIO PROGRAM MAKE_TERRAIN PRINT_LAYOUT REQUEST_CLOSE DISPLAY_FILE
-#                    [VERSION [SLOW_SYNC [KEEP_FROM_READING]]]
+#                    [VERSION [SLOW_SYNC [KEEP_FROM_READING [MAKE_CANNOT_WRITE]]]]
 #
 # The Linux program as a user meets it, on the test display that CTest
 # starts: the scenarios every program goes through (tests/end_to_end/), and
@@ -8,7 +8,8 @@
 # own_folder_unknown.
 # VERSION is the project's, which --version prints; the queued scenarios
 # load the library SLOW_SYNC into the program, which holds its syncs up;
-# KEEP_FROM_READING leases the terrain file, as another copy's switch does.
+# KEEP_FROM_READING leases the terrain file, as another copy's switch does;
+# MAKE_CANNOT_WRITE keeps it from every switch in the ways it lists.
 #
 # The dialog's controls are FLTK's own, out of sight of other programs: the
 # terrain file shows the state, what the keys do next shows the focus, and
@@ -16,7 +17,7 @@
 set -euo pipefail
 
 scenario=$1 program=$2 make_terrain=$3 print_layout=$4 request_close=$5 display_file=$6
-version=${7:-} slow_sync=${8:-} keep_from_reading=${9:-}
+version=${7:-} slow_sync=${8:-} keep_from_reading=${9:-} make_cannot_write=${10:-}
 program_name=vantrel
 terrain_name=terrains/qtv7eur.lcf
 texts_folder=vantrel-texts
@@ -110,6 +111,25 @@ keep_from_reading() {
     keeper=$!
     helper_pids+=("$keeper")
     wait_for "the file to be leased" grep -q holding "$work/keeper"
+}
+
+hold_cannot_write() {
+    [[ -n $make_cannot_write ]] || fail "no MAKE_CANNOT_WRITE program"
+    rm -f "$work/let-write" "$work/way"
+    "$make_cannot_write" "$1" "$terrain" "$work/let-write" >"$work/way" 2>&1 &
+    cannot_write_pid=$!
+    helper_pids+=("$cannot_write_pid")
+    wait_for "the file to be kept from switching ($1)" grep -qE '^(holding|cannot)' "$work/way"
+    if grep -q '^cannot' "$work/way"; then
+        echo "$1: $(<"$work/way")"
+        wait "$cannot_write_pid" || true
+        return 1
+    fi
+}
+
+release_cannot_write() {
+    touch "$work/let-write"
+    wait "$cannot_write_pid" || fail "make_cannot_write: $(<"$work/way")"
 }
 
 # A switch has begun: the program has the terrain file open to write it.

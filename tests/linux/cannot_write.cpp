@@ -104,7 +104,7 @@ CannotWriteMade NoWriteBit(const fs::path& terrain, bool asRoot) {
     if (!asRoot && geteuid() == 0) {
         return AsNobody(terrain, true);
     }
-    return {Until([] {}), ""};
+    return {Until([terrain] { fs::permissions(terrain, fs::perms(0644)); }), ""};
 }
 
 CannotWriteMade WithFlag(const fs::path& terrain, int flag) {

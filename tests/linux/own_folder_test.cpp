@@ -5,8 +5,8 @@
 // folder itself (openat2), and no link at all where it cannot. Run as another
 // user, links are followed: that user reaches only what the user may write
 // anyway. A file that nobody may write is never written, not even by root.
-// A link that is not followed shows no terrain file, as one that leads
-// nowhere: the status says the same for root as for another user.
+// A link that is not followed reads as no terrain file at all, as a link
+// that leads nowhere does for any user.
 //
 // Run as root, each row is tried as root, as root on a kernel without
 // openat2 (which a seccomp filter stands in for), and as nobody; run as

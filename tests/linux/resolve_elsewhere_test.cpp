@@ -22,9 +22,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // What switch_from_own_folder prints when there is no target: no path, the
-// switch refused, and the default data shown.
+// switch refused, the default data shown by the probe, and a status that
+// claims no file either way.
 std::string NoTargetOutput() {
-    return "\n" + std::to_string(static_cast<int>(WriteResult::CouldNotOpen)) + "\n0\n";
+    return "\n" + std::to_string(static_cast<int>(WriteResult::CouldNotOpen)) +
+           "\n0\nCannot tell this program's folder\n";
 }
 
 // A working directory holding a terrain file of the default data, as the

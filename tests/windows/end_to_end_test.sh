@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # end_to_end_test.sh SCENARIO PROGRAM MAKE_TERRAIN PRINT_LAYOUT DIALOG_STATE HOLD_FILE
-#                    [OTHER_WINDOW SLOW_PROGRAM [KEEP_FROM_READING [VERSION]]]
+#                    [OTHER_WINDOW SLOW_PROGRAM [KEEP_FROM_READING [MAKE_CANNOT_WRITE [VERSION]]]]
 #
 # Vantrel.exe as a user meets it, in a Wine session with a display of its own
 # (tools/wine-session.sh runs this script): the scenarios every program goes
 # through (tests/end_to_end/), and one of its own, alt_f4. The queued
 # scenarios run SLOW_PROGRAM, a build of Vantrel.exe whose syncs are held up;
-# KEEP_FROM_READING opens the terrain file sharing nothing. VERSION is the
-# project's, which --version prints.
+# KEEP_FROM_READING opens the terrain file sharing nothing; MAKE_CANNOT_WRITE
+# keeps it from every switch in the ways it lists. VERSION is the project's,
+# which --version prints.
 #
 # DIALOG_STATE reads the dialog back as Windows shows it to any program: its
 # controls' texts, which are enabled and which has the focus, and the
@@ -15,7 +16,8 @@
 set -euo pipefail
 
 scenario=$1 program=$2 make_terrain=$3 print_layout=$4 dialog_state=$5 hold_file=$6
-other_window=${7:-} slow_program=${8:-} keep_from_reading=${9:-} version=${10:-}
+other_window=${7:-} slow_program=${8:-} keep_from_reading=${9:-} make_cannot_write=${10:-}
+version=${11:-}
 program_name=Vantrel.exe
 terrain_name='terrains\qtv7eur.lcf'
 texts_folder=Vantrel-texts
@@ -80,13 +82,15 @@ read_only_refused() { ((EUID != 0)); }
 # What dialog_state prints for the dialog showing DATA with FOCUS focused,
 # and no other window of the program.
 wanted_state() {
-    local status="Default" restore=disabled install=enabled
+    local status="Currently Installed - Default Orlestan" restore=disabled install=enabled
     if [[ $1 == new ]]; then
-        status="NEW" restore=enabled install=disabled
+        status="Currently Installed - NEW Orlestan" restore=enabled install=disabled
+    elif [[ $1 == mixed ]]; then
+        status="Switch interrupted - choose a data set" restore=enabled
     fi
     local -A focused=([restore]="" [install]="" [close]="")
     focused[$2]=" focused"
-    printf '%s\n' "static \"Currently Installed - $status Orlestan\"" \
+    printf '%s\n' "static \"$status\"" \
         "button \"Restore default original data for Orlestan area\" $restore${focused[restore]}" \
         "button \"Install new data for Orlestan area\" $install${focused[install]}" \
         "button \"Close\" enabled${focused[close]}" "other windows 0"
@@ -104,7 +108,7 @@ declare -A refused_status=(
 
 dialog_refuses() {
     local wanted
-    wanted=$(printf '%s\n' "static \"${refused_status[$1]}\"" \
+    wanted=$(printf '%s\n' "static \"${refused_status[$1]:-$1}\"" \
         "button \"Restore default original data for Orlestan area\" disabled" \
         "button \"Install new data for Orlestan area\" disabled" \
         "button \"Close\" enabled focused" "other windows 0")
@@ -153,6 +157,26 @@ keep_from_reading() {
     keeper=$!
     helper_pids+=("$keeper")
     wait_for "the file to be kept from reading" grep -q holding "$work/keeper"
+}
+
+hold_cannot_write() {
+    [[ -n $make_cannot_write ]] || fail "no MAKE_CANNOT_WRITE program"
+    rm -f "$work/let-write" "$work/way"
+    (cd "$host" && exec wine "$make_cannot_write" "$1" 'terrains\qtv7eur.lcf' \
+        "$(winepath -w "$work/let-write")" </dev/null >"$work/way" 2>&1) &
+    cannot_write_pid=$!
+    helper_pids+=("$cannot_write_pid")
+    wait_for "the file to be kept from switching ($1)" grep -qE '^(holding|cannot)' "$work/way"
+    if grep -q '^cannot' "$work/way"; then
+        echo "$1: $(tr -d '\r' <"$work/way")"
+        wait "$cannot_write_pid" || true
+        return 1
+    fi
+}
+
+release_cannot_write() {
+    touch "$work/let-write"
+    wait "$cannot_write_pid" || fail "make_cannot_write: $(<"$work/way")"
 }
 
 # A switch away from the default data has begun writing: a reader gets in

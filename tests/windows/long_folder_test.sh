@@ -40,9 +40,9 @@ cp default.lcf "$host/terrains/qtv7eur.lcf"
 cp "$switch_from_own_folder" "$host/switch_from_own_folder.exe"
 
 # The program prints the terrain file's name, the switch's result (0:
-# written) and whether the probe then shows the new data.
+# written), whether the probe then shows the new data, and the status.
 output=$("$tools/wine-run.sh" "$host/switch_from_own_folder.exe")
 terrain=$(windows_name "$host/terrains/qtv7eur.lcf")
-expected=$(printf '%s\n0\n1' "$terrain")
+expected=$(printf '%s\n0\n1\nCurrently Installed - NEW Orlestan' "$terrain")
 [[ $output == "$expected" ]] || fail "the program printed: $output"
 cmp "$host/terrains/qtv7eur.lcf" new.lcf || fail "the terrain file does not hold the new data"

@@ -35,17 +35,20 @@ cp default.lcf "UNC/$server/share/terrains/qtv7eur.lcf"
 cp "$switch_from_own_folder" "$work/served/share/switch_from_own_folder.exe"
 
 # The program prints the terrain file's name, the switch's result (0:
-# written, 1: not opened) and whether the probe then shows the new data.
+# written, 1: not opened), whether the probe then shows the new data, and
+# the status: where it has no name, that it cannot tell its own folder,
+# never that there is no terrain file beside it.
 output=$("$tools/wine-run.sh" "\\\\$server\\share\\switch_from_own_folder.exe")
 echo "the program printed: $output"
 cmp "UNC/$server/share/terrains/qtv7eur.lcf" default.lcf ||
     fail "the decoy below the working folder was switched"
 shared=$work/served/share/terrains/qtv7eur.lcf
+new_status="Currently Installed - NEW Orlestan"
 case $output in
-$'\n1\n0')
+$'\n1\n0\nCannot tell this program\'s folder')
     cmp "$shared" default.lcf || fail "no terrain file was named, but the share's changed"
     ;;
-"\\\\$server\\share\\terrains\\qtv7eur.lcf"$'\n0\n1' | "\\\\?\\UNC\\$server\\share\\terrains\\qtv7eur.lcf"$'\n0\n1')
+"\\\\$server\\share\\terrains\\qtv7eur.lcf"$'\n0\n1\n'"$new_status" | "\\\\?\\UNC\\$server\\share\\terrains\\qtv7eur.lcf"$'\n0\n1\n'"$new_status")
     cmp "$shared" new.lcf || fail "the share's terrain file does not hold the new data"
     ;;
 *) fail "the program took a terrain file off the share" ;;
