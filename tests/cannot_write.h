@@ -42,7 +42,7 @@ std::vector<CannotWrite> CannotWriteCases();
 // A row whose way is made by stand(terrain), once the file is there.
 inline CannotWrite
 CannotWriteRow(const char* what, SwitchBlock block, bool ofThisProcess,
-               std::function<CannotWriteMade(const std::filesystem::path&)> stand) {
+               const std::function<CannotWriteMade(const std::filesystem::path&)>& stand) {
     return {what, block, ofThisProcess,
             [stand](const std::filesystem::path& terrain, const PatchTable& table) {
                 if (!std::filesystem::exists(terrain)) {
