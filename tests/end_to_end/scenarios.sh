@@ -58,6 +58,10 @@
 readonly timeout_seconds=20
 readonly poll_interval=0.1
 
+# The scenarios of the program's options.
+# shellcheck source=tests/end_to_end/command_line.sh
+source "$(dirname "${BASH_SOURCE[0]}")/command_line.sh"
+
 work=$(mktemp -d)
 host="$work/Host Łódź 表"
 elsewhere="$work/elsewhere"

@@ -4,9 +4,9 @@
 #
 # The Linux program as a user meets it, on the test display that CTest
 # starts: the scenarios every program goes through (tests/end_to_end/), and
-# six of its own, no_display, fifo, files_written, command_line,
-# lock_and_lease and own_folder_unknown.
-# VERSION is the project's, which command_line expects; the queued scenarios
+# five of its own, no_display, fifo, files_written, lock_and_lease and
+# own_folder_unknown.
+# VERSION is the project's, which --version prints; the queued scenarios
 # load the library SLOW_SYNC into the program, which holds its syncs up;
 # KEEP_FROM_READING leases the terrain file, as another copy's switch does;
 # MAKE_CANNOT_WRITE keeps it from every switch in the ways it lists.
@@ -19,6 +19,8 @@ set -euo pipefail
 scenario=$1 program=$2 make_terrain=$3 print_layout=$4 request_close=$5 display_file=$6
 version=${7:-} slow_sync=${8:-} keep_from_reading=${9:-} make_cannot_write=${10:-}
 program_name=vantrel
+terrain_name=terrains/qtv7eur.lcf
+texts_folder=vantrel-texts
 # The window manager would frame the dialog; there is none.
 frame_above=0
 # The sizes of the window's icon, those of the Windows program's (scenarios.sh).
@@ -44,6 +46,23 @@ launch_program() {
         </dev/null >"$work/out" 2>"$work/errors") &
     program_pid=$!
 }
+
+run_quietly() {
+    quiet_status=0
+    (cd "$elsewhere" && exec env -u DISPLAY timeout "$timeout_seconds" "${launcher[@]}" \
+        "$host/$program_name" "$@" </dev/null >"${quiet_out:-$work/out}" 2>"$work/errors") ||
+        quiet_status=$?
+}
+
+shown_path() { echo "$1"; }
+# In the case it has on the disk.
+found_path() { echo "$1"; }
+
+# No write permission bit: the program leaves the file alone even as root,
+# who may write it.
+make_read_only() { chmod a-w "$terrain"; }
+make_writable() { chmod u+w "$terrain"; }
+read_only_refused() { true; }
 
 # The program waits in its event loop, FLTK's select: the handler of what
 # was sent before has returned. Input sent while a handler runs is dropped
@@ -257,56 +276,6 @@ scenario_files_written() {
         [[ -z "$left" ]] || fail "run as $user, the program left in its home folder: $left"
         echo "run as $user: nothing written but the terrain file"
     done
-}
-
-scenario_command_line() {
-    # --version and --help answer on standard output alone, before any
-    # display is opened: with none to open they still end with 0.
-    [[ -n $version ]] || fail "no VERSION given"
-    install_host
-    local environment option code
-    for environment in "-u DISPLAY" "DISPLAY=:65000"; do
-        for option in --version --help; do
-            code=0
-            # shellcheck disable=SC2086 # the environment is two words
-            (cd "$elsewhere" && env $environment "$host/$program_name" $option >"$work/out" \
-                2>"$work/errors") || code=$?
-            [[ $code == 0 && ! -s "$work/errors" ]] ||
-                fail "env $environment $program_name $option: exit $code, with a word on stderr"
-            echo "env $environment $program_name $option:" && cat "$work/out"
-        done
-    done
-    (cd "$elsewhere" && "$host/$program_name" --version >"$work/out")
-    [[ "$(<"$work/out")" == "Vantrel $version" ]] || fail "--version printed: $(<"$work/out")"
-    (cd "$elsewhere" && "$host/$program_name" --help >"$work/out")
-    local told
-    for told in "$terrain" USER-GUIDE.txt; do
-        grep -qF "$told" "$work/out" || fail "--help does not tell $told"
-    done
-    (($(wc -l <"$work/out") <= 8)) || fail "--help takes more than a few lines"
-    # It names the file found, in the case it has on the disk, or says that
-    # there is none; and the guide where cmake --install put it.
-    mv "$host/terrains" "$host/Terrains"
-    mv "$host/Terrains/qtv7eur.lcf" "$host/Terrains/QTV7EUR.LCF"
-    (cd "$elsewhere" && "$host/$program_name" --help >"$work/out")
-    grep -qxF "  $host/Terrains/QTV7EUR.LCF" "$work/out" ||
-        fail "--help does not name the file found: $(<"$work/out")"
-    mv "$host/Terrains/QTV7EUR.LCF" "$work/away.lcf"
-    mkdir "$host/$program_name-texts"
-    echo guide >"$host/$program_name-texts/USER-GUIDE.txt"
-    (cd "$elsewhere" && "$host/$program_name" --help >"$work/out")
-    grep -qF "  $host/, which holds none." "$work/out" ||
-        fail "--help does not say that there is no terrain file: $(<"$work/out")"
-    grep -qF "The user guide is $host/$program_name-texts/USER-GUIDE.txt." "$work/out" ||
-        fail "--help does not name the installed guide: $(<"$work/out")"
-    rm -r "$host/$program_name-texts"
-    mv "$host/Terrains" "$host/terrains"
-    mv "$work/away.lcf" "$terrain"
-    ! "$host/$program_name" --version >/dev/full 2>/dev/null || fail "a version not printed ended with 0"
-
-    # Any other argument is ignored: the dialog opens and switches as without.
-    arguments=(--versions -h "$terrain")
-    run_one_switch
 }
 
 scenario_lock_and_lease() {

@@ -1,0 +1,184 @@
+#include "command_line.h"
+
+#include "os.h"
+#include "patch_tables.h"
+#include "target_status.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kUsage = "Usage: " VANTREL_PROGRAM_FILE_NAME
+                                    " [--status | --install | --restore | --help | --version]\n";
+
+// The file's name in the case it has on the disk, or where the program looks
+// for it when it cannot open one there.
+std::string ShownPath(const TargetLocation& location) {
+    std::string found = FoundTargetPath(location.TargetPath);
+    return found.empty() ? location.TargetPath : found;
+}
+
+// The word, the status line's text and the file's path, apart by tabs, so
+// that a script can take each whole: the text and the path hold spaces.
+std::string ResultLine(const TargetStatus& status, const TargetLocation& location) {
+    return std::string(status.Word) + '\t' + status.Caption + '\t' + ShownPath(location) + '\n';
+}
+
+CommandAnswer StatusAnswer(const TargetLocation& location) {
+    const TargetLook look = LookAtTarget(location.TargetPath);
+    return {ResultLine(StatusOf(look), location), "", ExitStatusOfLook(look)};
+}
+
+// As the dialog's button does: only where it is offered, and the status
+// read back after it. A file that holds the data set already is left as it
+// is, which is what was asked for.
+CommandAnswer SwitchAnswer(const TargetLocation& location, const PatchTable& table,
+                           TargetState wanted) {
+    const TargetLook before = LookAtTarget(location.TargetPath);
+    const TargetStatus offered = StatusOf(before);
+    if (before.State == wanted) {
+        return {ResultLine(offered, location), "", exit_status::Success};
+    }
+    if (!(wanted == TargetState::New ? offered.Install : offered.Restore)) {
+        return {ResultLine(offered, location), "", ExitStatusOfLook(before)};
+    }
+    const SwitchOutcome outcome = SwitchTarget(location.TargetPath, table);
+    const TargetLook after = LookAtTarget(location.TargetPath);
+    return {ResultLine(StatusAfterSwitch(after, outcome), location), "",
+            ExitStatusAfterSwitch(wanted, after, outcome)};
+}
+
+// The terrain file as found, in its case on the disk, and what it holds, or
+// that there is none; and the user guide where it was installed beside the
+// program.
+CommandAnswer HelpAnswer(const TargetLocation& location) {
+    std::string text(kUsage);
+    text += "Switches the Orlestan terrain data in a host application's terrain file\n"
+            "between the host's default data and a new data set, in a small dialog or,\n"
+            "with an option, without a window: --status prints what the file holds,\n"
+            "--install and --restore switch it to the new or the default data.\n"
+            "It works on " +
+            TargetRelativePath() + ", in any case, in the folder that holds the program";
+    const std::string found = FoundTargetPath(location.TargetPath);
+    if (location.ProgramDir.empty()) {
+        text += ", which it cannot tell: it works on no file.\n";
+    } else if (found.empty()) {
+        text += ",\n  " + location.ProgramDir + ", which holds none.\n";
+    } else {
+        text += ":\n  " + found + "\n  Status: " + StatusOf(LookAtTarget(found)).Caption + '\n';
+    }
+    const std::string guideName =
+        std::string(VANTREL_TEXTS_FOLDER) + os::DirectorySeparator() + "USER-GUIDE.txt";
+    if (!location.ProgramDir.empty() &&
+        os::File::Open(location.ProgramDir, guideName, os::FileAccess::Read)) {
+        text += "The user guide is " + location.ProgramDir + guideName + ".\n";
+    } else {
+        text += "The user guide, USER-GUIDE.txt, comes with the program in its release archive.\n";
+    }
+    return {text, "", exit_status::Success};
+}
+
+} // namespace
+
+Command ParseCommandLine(int argc, const char* const argv[]) {
+    if (argc <= 1) {
+        return Command::Dialog;
+    }
+    if (argc > 2) {
+        return Command::Usage;
+    }
+    const std::string_view option = argv[1];
+    if (option == "--status") {
+        return Command::Status;
+    }
+    if (option == "--install") {
+        return Command::Install;
+    }
+    if (option == "--restore") {
+        return Command::Restore;
+    }
+    if (option == "--help") {
+        return Command::Help;
+    }
+    if (option == "--version") {
+        return Command::Version;
+    }
+    return Command::Usage;
+}
+
+CommandAnswer Answer(Command command, const TargetLocation& location) {
+    switch (command) {
+    case Command::Status:
+        return StatusAnswer(location);
+    case Command::Install:
+        return SwitchAnswer(location, NewData, TargetState::New);
+    case Command::Restore:
+        return SwitchAnswer(location, DefaultData, TargetState::Default);
+    case Command::Help:
+        return HelpAnswer(location);
+    case Command::Version:
+        return {VANTREL_NAME_AND_VERSION "\n", "", exit_status::Success};
+    case Command::Dialog:
+    case Command::Usage:
+        break;
+    }
+    return {"", std::string(kUsage), exit_status::UsageError};
+}
+
+std::optional<CommandAnswer> AnswerCommandLine(int argc, const char* const argv[]) {
+    const Command command = ParseCommandLine(argc, argv);
+    if (command == Command::Dialog) {
+        return std::nullopt;
+    }
+    return Answer(command, ResolveTargetPath());
+}
+
+int ExitStatusOnceWritten(const CommandAnswer& answer, bool written) {
+    return written || answer.ExitStatus != exit_status::Success ? answer.ExitStatus
+                                                                : exit_status::NotPrinted;
+}
+
+int ExitStatusOfLook(const TargetLook& look) {
+    const TargetStatus status = StatusOf(look);
+    if (status.Install || status.Restore) {
+        return exit_status::Success;
+    }
+    switch (look.State) {
+    case TargetState::Default:
+    case TargetState::New:
+    case TargetState::Mixed:
+        // A data set that no switch is offered from: something keeps it
+        // from being written.
+        return exit_status::CannotWrite;
+    case TargetState::NoFile:
+    case TargetState::FolderUnknown:
+        return exit_status::NoTerrainFile;
+    case TargetState::Unreadable:
+    case TargetState::NotAnswering:
+        return exit_status::Unreadable;
+    case TargetState::Unrecognised:
+        break;
+    }
+    return exit_status::NotRecognised;
+}
+
+int ExitStatusAfterSwitch(TargetState wanted, const TargetLook& after,
+                          const SwitchOutcome& outcome) {
+    if (outcome.Result == WriteResult::WriteFailed) {
+        return exit_status::SwitchFailed;
+    }
+    // What was asked for, even where the look after it finds that nothing
+    // could be switched now.
+    if (after.State == wanted) {
+        return exit_status::Success;
+    }
+    // The file changed since the look before the switch, or went, or
+    // another program holds it now: the look after it tells how.
+    if (const int ofLook = ExitStatusOfLook(after); ofLook != exit_status::Success) {
+        return ofLook;
+    }
+    // Written, yet another program has written the file since; or nothing
+    // written.
+    return outcome.Result == WriteResult::Written ? exit_status::SwitchFailed
+                                                  : exit_status::CannotWrite;
+}

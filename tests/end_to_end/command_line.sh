@@ -1,0 +1,273 @@
+# shellcheck shell=bash disable=SC2154 # scenarios.sh and the platform's script set what this reads
+# The program with an option, as a mod manager or a shell script runs it:
+# without a display, its answer on standard output and standard error and
+# its exit status, the same on every platform. Sourced by scenarios.sh, and
+# so a scenario of every platform's program, each function scenario_NAME
+# here the test EndToEnd.NAME. Besides the hooks that scenarios.sh names,
+# the platform's script sets
+#   terrain_name      the terrain file's name below the program's folder
+#   texts_folder      the folder beside the program that cmake --install
+#                     puts the user guide in
+#   version           the project's version
+# and defines
+#   run_quietly ARG...     runs the program in "$host" from "$elsewhere"
+#                          through "${launcher[@]}", with no display, its
+#                          standard output in "$work/out", its standard
+#                          error in "$work/errors" (where the platform
+#                          reports a window that could not be made) and its
+#                          exit status in $quiet_status
+#   shown_path PATH        PATH as the program names it
+#   found_path ON_DISK     how the program names the terrain file found at
+#                          ON_DISK, spelt in another case than it looks for
+#   make_read_only, make_writable   the terrain file made read-only in the
+#                          system's own way, and writable again
+#   read_only_refused      whether the system refuses to write a read-only
+#                          file to the program, and where it does not, why
+#                          not in $read_only_written
+
+# The exit statuses of the README's table.
+declare -A exit_status_of=(
+    [default]=0 [new]=0 [mixed]=0 [no-file]=3 [unreadable]=4 [not-recognised]=5
+    [cannot-write]=6 [failed]=7
+)
+
+usage_line() {
+    echo "Usage: $program_name [--status | --install | --restore | --help | --version]"
+}
+
+# put_state STATE: the terrain file made so, as the table's rows name it,
+# and a copy of it as "$work/before.lcf", made before another program keeps
+# it from being read: the copy's read would wait for that program.
+put_state() {
+    rm -f "$terrain" "$work/let-read" "$work/before.lcf"
+    case $1 in
+    default | new) cp "$work/$1.lcf" "$terrain" ;;
+    mixed) mix default new ;;
+    no_file) return 0 ;;
+    unreadable | held | read_only) cp "$work/default.lcf" "$terrain" ;;
+    unrecognised)
+        cp "$work/default.lcf" "$terrain"
+        put_byte "$(table_offsets | head -n 1)" 57
+        ;;
+    *) fail "no state $1" ;;
+    esac
+    cp "$terrain" "$work/before.lcf"
+    case $1 in
+    unreadable)
+        # The word that the last one held the file is no longer true.
+        rm -f "$work/keeper"
+        keep_from_reading
+        ;;
+    held)
+        # The last one's release, and its word that it held the file, are
+        # no longer true.
+        rm -f "$work/release" "$work/helper"
+        hold_file
+        ;;
+    read_only) make_read_only ;;
+    esac
+}
+
+# The file is let go after the run.
+end_state() {
+    case $1 in
+    unreadable) let_read ;;
+    held) release_file ;;
+    read_only) make_writable ;;
+    esac
+}
+
+# expect_answer WORD TEXT: the program printed the one line of WORD, TEXT
+# and the terrain file's path, nothing on standard error, and ended with
+# WORD's exit status, or with STATUS where it is given.
+expect_answer() {
+    local wanted
+    wanted=$(printf '%s\t%s\t%s' "$1" "$2" "$shown_terrain")
+    [[ $(<"$work/out") == "$wanted" && $(wc -l <"$work/out") == 1 ]] ||
+        fail "printed: $(<"$work/out"), not: $wanted"
+    [[ ! -s "$work/errors" ]] || fail "said on standard error: $(<"$work/errors")"
+    local status=${3:-${exit_status_of[$1]}}
+    ((quiet_status == status)) || fail "$1: ended with $quiet_status, not $status"
+}
+
+scenario_quiet_states() {
+    # Each state of the file with each option: the word and the status line
+    # printed, the exit status, and what the file holds afterwards (the data
+    # set of that name, as it was, or still no file). The status line's
+    # texts are the dialog's.
+    install_host
+    shown_terrain=$(shown_path "$terrain")
+    local -A text=(
+        [default]="Currently Installed - Default Orlestan"
+        [new]="Currently Installed - NEW Orlestan"
+        [mixed]="Switch interrupted - choose a data set"
+        [no-file]="No $terrain_name beside this program"
+        [unreadable]="Terrain file in use or unreadable"
+        [not-recognised]="Terrain file not recognised"
+    )
+    local -A cannot_write=(
+        [held]="Default installed - close the host to switch"
+        [read_only]="Default installed - the file is read-only"
+    )
+    local state option word status after
+    while read -r state option word status after; do
+        if [[ $state == read_only ]] && ! read_only_refused; then
+            echo "$state $option: skipped, as $read_only_written"
+            continue
+        fi
+        text[cannot-write]=${cannot_write[$state]:-}
+        put_state "$state"
+        run_quietly "$option"
+        end_state "$state"
+        expect_answer "$word" "${text[$word]}" "$status"
+        case $after in
+        none) [[ ! -e $terrain ]] || fail "$state $option: a terrain file was made" ;;
+        same) cmp -s "$terrain" "$work/before.lcf" || fail "$state $option: the file was changed" ;;
+        *) file_holds "$after" || fail "$state $option: the file does not hold the $after data" ;;
+        esac
+        echo "$state $option: $word, exit $quiet_status"
+    done <<'EOF'
+default      --status   default         0  same
+default      --install  new             0  new
+default      --restore  default         0  same
+new          --status   new             0  same
+new          --install  new             0  same
+new          --restore  default         0  default
+mixed        --status   mixed           0  same
+mixed        --install  new             0  new
+mixed        --restore  default         0  default
+no_file      --status   no-file         3  none
+no_file      --install  no-file         3  none
+no_file      --restore  no-file         3  none
+unreadable   --status   unreadable      4  same
+unreadable   --install  unreadable      4  same
+unreadable   --restore  unreadable      4  same
+unrecognised --status   not-recognised  5  same
+unrecognised --install  not-recognised  5  same
+unrecognised --restore  not-recognised  5  same
+held         --status   cannot-write    6  same
+held         --install  cannot-write    6  same
+held         --restore  cannot-write    0  same
+read_only    --status   cannot-write    6  same
+read_only    --install  cannot-write    6  same
+read_only    --restore  cannot-write    0  same
+EOF
+}
+
+scenario_quiet_switch_twice() {
+    # A switch to the data set the file holds already writes nothing, not
+    # even the same bytes again, and is a success; the first one writes as
+    # a click does.
+    install_host
+    shown_terrain=$(shown_path "$terrain")
+    trace_program
+    local option word text calls
+    for option in --install --restore; do
+        word=new text="Currently Installed - NEW Orlestan"
+        if [[ $option == --restore ]]; then
+            word=default text="Currently Installed - Default Orlestan"
+        fi
+        run_quietly "$option"
+        calls=$(switch_calls)
+        [[ $calls == "write 136 sync 1 write 1 sync 1 close 1" ]] ||
+            fail "the first $option made: $calls"
+        run_quietly "$option"
+        calls=$(switch_calls)
+        expect_answer "$word" "$text"
+        [[ -z $calls ]] || fail "the second $option made: $calls"
+        echo "$option twice: the second wrote nothing"
+    done
+}
+
+# expect_usage ARG...: the program refuses ARG: the usage line alone, on
+# standard error, exit status 2, and nothing written, though a switch
+# option is among ARG.
+expect_usage() {
+    run_quietly "$@"
+    [[ ! -s "$work/out" && $(<"$work/errors") == "$(usage_line)" ]] ||
+        fail "$*: printed $(<"$work/out"), said $(<"$work/errors")"
+    ((quiet_status == 2)) || fail "$*: ended with $quiet_status"
+    file_holds default || fail "$*: the file was changed"
+}
+
+scenario_quiet_usage() {
+    install_host
+    expect_usage --bogus
+    expect_usage -h
+    expect_usage "/?"
+    expect_usage "$terrain"
+    expect_usage ""
+    expect_usage --INSTALL
+    expect_usage --install=yes
+    expect_usage --install --restore
+    expect_usage --restore --install
+    expect_usage --status --install
+    expect_usage --install --install
+    expect_usage --help --version
+    echo "every argument refused with the usage line and exit status 2"
+}
+
+scenario_quiet_help_and_version() {
+    # --version and --help answer on standard output alone. --help names
+    # the terrain file it found, in the case it has on the disk, and what it
+    # holds, or says that there is none; and the guide where cmake --install
+    # put it.
+    install_host
+    run_quietly --version
+    [[ $(<"$work/out") == "Vantrel $version" && ! -s "$work/errors" && $quiet_status == 0 ]] ||
+        fail "--version printed $(<"$work/out"), said $(<"$work/errors"), ended with $quiet_status"
+    run_quietly --help
+    [[ ! -s "$work/errors" && $quiet_status == 0 ]] ||
+        fail "--help said $(<"$work/errors"), ended with $quiet_status"
+    cat "$work/out"
+    [[ $(head -n 1 "$work/out") == "$(usage_line)" ]] || fail "--help does not begin with the usage line"
+    grep -qxF "  $(shown_path "$terrain")" "$work/out" || fail "--help does not name the file found"
+    grep -qxF "  Status: Currently Installed - Default Orlestan" "$work/out" ||
+        fail "--help does not tell what the file holds"
+    grep -qF USER-GUIDE.txt "$work/out" || fail "--help does not tell of the user guide"
+    (($(wc -l <"$work/out") <= 10)) || fail "--help takes more than a few lines"
+
+    mv "$host/terrains" "$host/Terrains"
+    mv "$host/Terrains/qtv7eur.lcf" "$host/Terrains/QTV7EUR.LCF"
+    cp "$work/new.lcf" "$host/Terrains/QTV7EUR.LCF"
+    local found
+    found=$(found_path "$host/Terrains/QTV7EUR.LCF")
+    run_quietly --help
+    grep -qxF "  $found" "$work/out" || fail "--help does not name the file found: $(<"$work/out")"
+    grep -qxF "  Status: Currently Installed - NEW Orlestan" "$work/out" ||
+        fail "--help does not tell what the file holds: $(<"$work/out")"
+    run_quietly --status
+    [[ $(<"$work/out") == "$(printf 'new\tCurrently Installed - NEW Orlestan\t%s' "$found")" ]] ||
+        fail "--status does not name the file found: $(<"$work/out")"
+
+    mv "$host/Terrains/QTV7EUR.LCF" "$work/away.lcf"
+    mkdir "$host/$texts_folder"
+    echo guide >"$host/$texts_folder/USER-GUIDE.txt"
+    run_quietly --help
+    grep -qxF "  $(shown_path "$host/"), which holds none." "$work/out" ||
+        fail "--help does not say that there is no terrain file: $(<"$work/out")"
+    grep -qxF "The user guide is $(shown_path "$host/$texts_folder/USER-GUIDE.txt")." "$work/out" ||
+        fail "--help does not name the installed guide: $(<"$work/out")"
+
+    quiet_out=/dev/full run_quietly --version
+    ((quiet_status == 1)) || fail "a version not printed ended with $quiet_status"
+}
+
+scenario_quiet_no_window() {
+    # No option opens a window or needs a display: with none to open, each
+    # answers all the same, and standard error, where the platform reports a
+    # window it could not make, says nothing of one. Without an option the
+    # dialog, in the same place, fails for want of a display.
+    install_host
+    local option
+    for option in --status --install --restore --help --version --bogus; do
+        run_quietly "$option"
+        [[ -s "$work/out" || -s "$work/errors" ]] || fail "$option: no answer"
+        ! grep -qiE 'window|display' "$work/errors" || fail "$option: $(<"$work/errors")"
+        ((quiet_status == 0 || quiet_status == 2)) || fail "$option: ended with $quiet_status"
+    done
+    run_quietly
+    [[ $quiet_status != 0 && $(<"$work/errors") =~ window|display ]] ||
+        fail "without an option the program did not want a display: ended with $quiet_status"
+    echo "without an option: exit $quiet_status, $(<"$work/errors")"
+}
