@@ -21,9 +21,6 @@
 #                          ON_DISK, spelt in another case than it looks for
 #   make_read_only, make_writable   the terrain file made read-only in the
 #                          system's own way, and writable again
-#   read_only_refused      whether the system refuses to write a read-only
-#                          file to the program, and where it does not, why
-#                          not in $read_only_written
 
 # The exit statuses of the README's table.
 declare -A exit_status_of=(
@@ -111,10 +108,6 @@ scenario_quiet_states() {
     )
     local state option word status after
     while read -r state option word status after; do
-        if [[ $state == read_only ]] && ! read_only_refused; then
-            echo "$state $option: skipped, as $read_only_written"
-            continue
-        fi
         text[cannot-write]=${cannot_write[$state]:-}
         put_state "$state"
         run_quietly "$option"

@@ -62,7 +62,6 @@ found_path() { echo "$1"; }
 # who may write it.
 make_read_only() { chmod a-w "$terrain"; }
 make_writable() { chmod u+w "$terrain"; }
-read_only_refused() { true; }
 
 # The program waits in its event loop, FLTK's select: the handler of what
 # was sent before has returned. Input sent while a handler runs is dropped

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # end_to_end_test.sh SCENARIO PROGRAM MAKE_TERRAIN PRINT_LAYOUT DIALOG_STATE HOLD_FILE
-#                    [OTHER_WINDOW SLOW_PROGRAM [KEEP_FROM_READING [MAKE_CANNOT_WRITE]]]
+#                    [OTHER_WINDOW SLOW_PROGRAM [KEEP_FROM_READING [MAKE_CANNOT_WRITE [VERSION]]]]
 #
 # Vantrel.exe as a user meets it, in a Wine session with a display of its own
 # (tools/wine-session.sh runs this script): the scenarios every program goes
 # through (tests/end_to_end/), and one of its own, alt_f4. The queued
 # scenarios run SLOW_PROGRAM, a build of Vantrel.exe whose syncs are held up;
 # KEEP_FROM_READING opens the terrain file sharing nothing; MAKE_CANNOT_WRITE
-# keeps it from every switch in the ways it lists.
+# keeps it from every switch in the ways it lists. VERSION is the project's,
+# which --version prints.
 #
 # DIALOG_STATE reads the dialog back as Windows shows it to any program: its
 # controls' texts, which are enabled and which has the focus, and the
@@ -16,7 +17,10 @@ set -euo pipefail
 
 scenario=$1 program=$2 make_terrain=$3 print_layout=$4 dialog_state=$5 hold_file=$6
 other_window=${7:-} slow_program=${8:-} keep_from_reading=${9:-} make_cannot_write=${10:-}
+version=${11:-}
 program_name=Vantrel.exe
+terrain_name='terrains\qtv7eur.lcf'
+texts_folder=Vantrel-texts
 # Wine centres the whole window, its caption and frame included; X shows its
 # client area, below the caption.
 frame_above=32
@@ -46,6 +50,32 @@ launch_program() {
         2>"$work/errors") &
     program_pid=$!
 }
+
+# With no display, a window could not be made, which Wine reports on
+# standard error (its channel winediag). The program's lines end with CR LF,
+# the Windows way; Wine's own with LF.
+run_quietly() {
+    quiet_status=0
+    (cd "$elsewhere" && exec env -u DISPLAY WINEDEBUG=-all,err+winediag timeout \
+        "$timeout_seconds" "${launcher[@]}" wine "$host/$program_name" "$@" </dev/null \
+        >"${quiet_out:-$work/out}" 2>"$work/errors") || quiet_status=$?
+    [[ -z ${quiet_out:-} ]] || return 0
+    if grep -qv $'\r$' "$work/out"; then
+        fail "$*: a line does not end with CR LF: $(cat -A "$work/out")"
+    fi
+    sed -i 's/\r$//' "$work/out" "$work/errors"
+}
+
+shown_path() { winepath -w "$1" 2>/dev/null; }
+# Windows ignores the case of names: the program opens the file by the name
+# it looks for, and names it so.
+found_path() { shown_path "$terrain"; }
+
+# The read-only attribute, set as a user would set it. Wine run by root
+# would write such a file all the same; the program refuses it by the
+# attribute, as Windows does.
+make_read_only() { wine attrib +r "$(shown_path "$terrain")" </dev/null >/dev/null 2>&1; }
+make_writable() { wine attrib -r "$(shown_path "$terrain")" </dev/null >/dev/null 2>&1; }
 
 # What dialog_state prints for the dialog showing DATA with FOCUS focused,
 # and no other window of the program.
