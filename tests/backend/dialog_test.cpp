@@ -138,12 +138,13 @@ protected:
         EXPECT_EQ(controls[kStatus].Caption, shown.status);
     }
 
-    // Where the dialog offers no switch, the keys start on Close.
+    // The keys start on the first switch offered in tab order, and where
+    // the dialog offers none, on Close.
     void ExpectFocusFor(const Shown& shown) {
         if (!driver->Lacks(Ability::Keyboard).empty()) {
             return;
         }
-        const int focused = shown.install ? kInstall : shown.restore ? kRestore : kClose;
+        const int focused = shown.restore ? kRestore : shown.install ? kInstall : kClose;
         EXPECT_EQ(driver->Focus(window), focused);
     }
 
