@@ -53,7 +53,8 @@ TEST(Permissions, ALookTellsAFileTheUserMayNotReachFromNoFile) {
         fs::permissions(terrain, c.file);
         fs::permissions(terrain.parent_path(), c.folder);
         const std::string path = Utf8(terrain);
-        const int state = RunUnprivileged([&] { return static_cast<int>(LookAtTarget(path).State); });
+        const int state =
+            RunUnprivileged([&] { return static_cast<int>(LookAtTarget(path).State); });
         fs::permissions(terrain.parent_path(), fs::perms(0755));
         fs::permissions(terrain, fs::perms(0644));
         EXPECT_EQ(state, static_cast<int>(TargetState::Unreadable));
