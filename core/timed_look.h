@@ -8,7 +8,9 @@
 //
 // A stuck look holds nothing of the caller's and keeps nothing waiting: its
 // thread is detached and owns what it uses, so neither this object's end nor
-// the program's waits for it, and the process ends around it.
+// the program's waits for it, and the system ends it with the process, as
+// far as the system can end a thread that waits in a call (Linux cannot
+// while a FUSE server has taken the request and not answered it).
 #pragma once
 
 #include "target_file.h"
