@@ -37,7 +37,15 @@ void TForm1::FormShow(TObject* /*Sender*/) { UpdateStatus(); }
 
 void TForm1::UpdateStatus() {
     // Always read from the file, never inferred from the button clicked.
-    ShowStatus(StatusOf(LookAtTarget(TargetPath)));
+    ShowStatus(StatusOf(LookNow()));
+}
+
+// The look runs on a thread of its own, so that a drive that stops answering
+// keeps the dialog waiting about a second at most; it then shows that the
+// drive does not answer. The thread may outlive the form: it gets the path
+// as a copy of its own.
+TargetLook TForm1::LookNow() {
+    return Looks.Take([path = TargetPath] { return LookAtTarget(path); });
 }
 
 void TForm1::ShowStatus(const TargetStatus& status) {
@@ -63,7 +71,7 @@ void TForm1::Button2Click(TObject* /*Sender*/) {
 
 void TForm1::SwitchTo(const PatchTable& table) {
     const SwitchOutcome outcome = SwitchTarget(TargetPath, table);
-    ShowStatus(StatusAfterSwitch(LookAtTarget(TargetPath), outcome));
+    ShowStatus(StatusAfterSwitch(LookNow(), outcome));
 }
 
 void TForm1::Button3Click(TObject* /*Sender*/) { Close(); }

@@ -5,6 +5,7 @@
 #include "form.h"
 #include "patch_tables.h"
 #include "target_status.h"
+#include "timed_look.h"
 
 #include <string>
 
@@ -29,12 +30,14 @@ private:
     // Reads what the terrain file holds and shows it, offering only a switch
     // that the file allows.
     void UpdateStatus();
+    TargetLook LookNow();
     void ShowStatus(const TargetStatus& status);
     // Writes the table and shows the state read back after it.
     void SwitchTo(const PatchTable& table);
 
     std::string ProgramDir;
     std::string TargetPath;
+    TimedLook Looks;
 };
 
 extern TForm1* Form1;

@@ -4,7 +4,9 @@
 // The program sits in a host's install folder, among the host's DLLs, and may be
 // started from any working folder: neither is searched for a DLL that
 // Windows, or a library it loads for the program, asks for by name, from the
-// program's first instruction on.
+// program's first instruction on. On Vista and 7 without the update that
+// allows this (KB2533623), only the working folder is left out, and the
+// program's own folder is still searched (dll_search.h).
 //
 // The search is narrowed before any code of the program or its runtime has
 // run, as early as the system allows: Windows calls an executable's TLS
@@ -27,6 +29,7 @@
 #include "system_start.h"
 
 #include "command_line.h"
+#include "dll_search.h"
 
 #include <string>
 #include <string_view>
@@ -35,26 +38,9 @@
 
 namespace {
 
-// LOAD_LIBRARY_SEARCH_SYSTEM32, which the headers declare only for Windows 8.
-constexpr DWORD kSearchSystem32 = 0x00000800;
-
-using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
-
-void NarrowDllSearch() {
-    // Windows 8 and later have it; Vista and 7 only with the update that
-    // brought it (KB2533623), so it is looked up. Without it the search
-    // stays the system's own.
-    const HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
-    const auto setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
-        reinterpret_cast<void (*)()>(GetProcAddress(kernel32, "SetDefaultDllDirectories")));
-    if (setDefaultDllDirectories != nullptr) {
-        setDefaultDllDirectories(kSearchSystem32);
-    }
-}
-
 void NTAPI NarrowDllSearchAtLoad(PVOID /*module*/, DWORD reason, PVOID /*reserved*/) {
     if (reason == DLL_PROCESS_ATTACH) {
-        NarrowDllSearch();
+        NarrowDllSearch(FindSetDefaultDllDirectories());
     }
 }
 

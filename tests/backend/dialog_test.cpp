@@ -173,12 +173,12 @@ protected:
         std::printf("%s: %d of %d pixels\n", status.c_str(), extent.Text, extent.Room);
     }
 
-    // Where the dialog offers no switch, the keys start on Close.
+    // The keys start on the first switch offered in tab order, and where
+    // the dialog offers none, on Close.
     void ExpectFocusFor(const Shown& shown) {
         if (!driver->Lacks(Ability::Keyboard).empty()) {
             return;
         }
-        // The first enabled button in tab order.
         const int focused = shown.restore ? kRestore : shown.install ? kInstall : kClose;
         EXPECT_EQ(driver->Focus(window), focused);
     }

@@ -4,8 +4,8 @@
 #
 # The Linux program as a user meets it, on the test display that CTest
 # starts: the scenarios every program goes through (tests/end_to_end/), and
-# five of its own, no_display, fifo, files_written, lock_and_lease and
-# own_folder_unknown.
+# six of its own, no_display, fifo, files_written, lock_and_lease,
+# own_folder_unknown and drive_stops_answering.
 # VERSION is the project's, which --version prints; the queued scenarios
 # load the library SLOW_SYNC into the program, which holds its syncs up;
 # KEEP_FROM_READING leases the terrain file, as another copy's switch does;
@@ -288,6 +288,106 @@ scenario_lock_and_lease() {
     calls=$(update_calls 'flock|fcntl|pread64|pwrite64|fdatasync|close')
     [[ $calls == "flock 1 fcntl 1 pread64 137 write 136 sync 1 write 1 sync 1 fcntl 1 close 1" ]] ||
         fail "the switch made: $calls"
+}
+
+# The terrains folder on a drive of the program's own: ntfs-3g on a loop
+# device (fuseblk, where a switch may write), mounted, with the default data
+# on it, in a mount and PID namespace that the program is the first process
+# of, so that the drive and its server end with the program. With
+# "stopped", the drive's server is stopped before the program starts, as a
+# FUSE server or a network drive that stops answering.
+drive_launcher() {
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    launcher=(unshare --mount --pid --fork --kill-child sh -c '
+        mount --make-rprivate / && mount -t proc proc /proc &&
+            mount -t ntfs-3g -o loop "$1" "$2" && cp "$3" "$2/qtv7eur.lcf" || exit 1
+        if [ "$4" = stopped ]; then kill -STOP $(pgrep -P 1) || exit 1; fi
+        shift 4
+        exec "$@"' sh "$work/drive" "$host/terrains" "$work/default.lcf" "$1")
+}
+
+# The program itself, and its drive's server, by their numbers here.
+drive_program() { pgrep -P "$program_pid" -x "$program_name" 2>/dev/null; }
+drive_server() { pgrep -P "$(drive_program)"; }
+
+# How many of the program's threads wait for the drive's server to answer.
+stuck_looks() {
+    local task count=0
+    for task in "/proc/$(drive_program)/task/"*; do
+        case $(cat "$task/wchan" 2>/dev/null) in
+        request_wait_answer | fuse_*) count=$((count + 1)) ;;
+        esac
+    done
+    echo "$count"
+}
+one_look_stuck() { (($(stuck_looks) == 1)); }
+
+scenario_drive_stops_answering() {
+    # A drive that stops answering (its server stopped) keeps a look waiting
+    # in its open: the dialog shows, within about two seconds, that the
+    # drive does not answer, offers neither switch and has the keys on
+    # Close; Close ends the program while the look is still stuck. Coming
+    # back to the dialog starts no second look while one is stuck; once the
+    # drive answers again, it shows the file as it is.
+    install_host
+    rm "$terrain"
+    truncate -s 16M "$work/drive"
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    if ! mkntfs -F -Q -q "$work/drive" >"$work/why" 2>&1 ||
+        ! unshare --mount --pid --fork --kill-child sh -c 'mount --make-rprivate / &&
+            mount -t ntfs-3g -o loop "$1" "$2" && umount "$2"' sh "$work/drive" "$host/terrains" \
+            >>"$work/why" 2>&1; then
+        echo "skipped: ntfs-3g on a loop device, in a mount namespace, cannot be mounted here:"
+        cat "$work/why"
+        exit 77
+    fi
+
+    # The first process of a PID namespace takes from outside only the
+    # signals it handles, and unshare none that ends it: a program left
+    # running is killed.
+    trap 'kill -KILL $(drive_program) 2>/dev/null || true; cleanup' EXIT
+    drive_launcher stopped
+    local started
+    started=$(date +%s%N)
+    start_program
+    wait_for "the dialog to wait for input" dialog_shows
+    local shown=$((($(date +%s%N) - started) / 1000000))
+    echo "with the drive stopped, the dialog was shown after $shown ms"
+    ((shown < 4000)) || fail "the dialog took $shown ms to show"
+    one_look_stuck || fail "$(stuck_looks) looks wait for the drive, not one"
+    # Neither switch is offered: a click on either would wait for the
+    # drive, and the key after it would not be handled.
+    click install
+    click restore
+    press space
+    expect_exit
+    echo "closed with a look stuck"
+
+    drive_launcher answering
+    start_program
+    terrain="/proc/$(drive_program)/root$host/terrains/qtv7eur.lcf"
+    expect default install
+    kill -STOP "$(drive_server)"
+    local activation
+    for activation in first second; do
+        open_other_window
+        come_back_from_other_window
+        wait_for "the dialog to wait for input after the $activation activation" dialog_shows
+        one_look_stuck || fail "after the $activation activation, $(stuck_looks) looks wait"
+    done
+    click install
+    click restore
+    kill -CONT "$(drive_server)"
+    wait_for "the stuck look to end" test "$(stuck_looks)" = 0
+    file_holds default || fail "a click while the drive did not answer switched the file"
+    open_other_window
+    come_back_from_other_window
+    # Install lost the keys to Close when the drive stopped answering.
+    expect default close
+    click install
+    expect new close
+    click close
+    expect_exit
 }
 
 if [[ $scenario != no_display ]]; then
