@@ -207,7 +207,12 @@ TargetLocation TargetLocationOf(std::string_view ownName) {
 TargetLocation ResolveTargetPath() { return TargetLocationOf(os::ExecutableFileName()); }
 
 std::string FoundTargetPath(const std::string& targetPath) {
-    return OpenTargetFound(targetPath, os::FileAccess::Read).Path;
+    const std::string found = OpenTargetFound(targetPath, os::FileAccess::Read).Path;
+    if (found.empty()) {
+        return found;
+    }
+    const FolderAndName target = SplitTarget(found);
+    return target.Folder + os::CaseOnDiskOf(target.Folder, target.Name);
 }
 
 bool ProbeInstalled(const std::string& targetPath) {

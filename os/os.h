@@ -37,6 +37,11 @@ bool IsAbsoluteFileName(std::string_view name);
 // delimiter, or is empty for the working directory.
 std::string ExistingCaseOf(const std::string& folder, const std::string& name);
 
+// The existing `name` below `folder` as the disk spells each of its
+// components, for telling the user which file was found; name itself where
+// one cannot be read. A folder as for ExistingCaseOf.
+std::string CaseOnDiskOf(const std::string& folder, const std::string& name);
+
 enum class FileAccess {
     Read,   // reading only
     Update, // reading and writing in place a file that exists: never created or truncated

@@ -71,4 +71,10 @@ std::string ExistingCaseOf(const std::string& folder, const std::string& name) {
     return resolved;
 }
 
+// Names differ in case on the disk only where the file system tells case
+// apart, so the name that was found is the disk's own.
+std::string CaseOnDiskOf(const std::string& folder, const std::string& name) {
+    return ExistingCaseOf(folder, name);
+}
+
 } // namespace os

@@ -68,8 +68,8 @@ run_quietly() {
 
 shown_path() { winepath -w "$1" 2>/dev/null; }
 # Windows ignores the case of names: the program opens the file by the name
-# it looks for, and names it so.
-found_path() { shown_path "$terrain"; }
+# it looks for, and names it as the disk has it.
+found_path() { shown_path "$1"; }
 
 # The read-only attribute, set as a user would set it. Wine run by root
 # would write such a file all the same; the program refuses it by the
