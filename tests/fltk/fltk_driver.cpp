@@ -220,7 +220,7 @@ public:
     void Press(WindowHandle window, Key key, bool shift) override {
         // Keys go to the window under the pointer, as there is no window manager.
         user_->MoveInto(*WindowOf(window), 1, 1);
-        const char* names[] = {"Tab", "space", "Return", "Escape"};
+        const char* names[] = {"Tab", "space", "Return", "Escape", "KP_Enter"};
         user_->Press(names[static_cast<int>(key)], shift);
     }
 
