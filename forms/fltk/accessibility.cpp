@@ -58,6 +58,7 @@ struct AccessibleParts {
     std::vector<KeyListener> keyListeners; // by id - 1; a removed one is empty
     bool watching = false;
     bool running = false;
+    bool startAnnounced = false;
 
     static AccessibleParts& The() {
         static AccessibleParts parts;
@@ -459,6 +460,12 @@ struct AccessibleParts {
         }
         parts.listeners.push_back(
             {signal, parts.atk.g_signal_add_emission_hook(signal, 0, listener, nullptr, nullptr)});
+        // The bridge hooks the signals once it has heard what screen readers
+        // listen to, and drops what is told before; the start is told after.
+        if (!parts.startAnnounced) {
+            parts.startAnnounced = true;
+            parts.atk.g_idle_add_full(G_PRIORITY_LOW, AnnounceStart, nullptr, nullptr);
+        }
         return static_cast<guint>(parts.listeners.size());
     }
 
@@ -538,9 +545,6 @@ struct AccessibleParts {
             return;
         }
         parts.running = true;
-        // The bridge registers the application from an idle callback of its
-        // own; what is told after it reaches the screen reader as news.
-        parts.atk.g_idle_add_full(G_PRIORITY_LOW, AnnounceStart, nullptr, nullptr);
     }
 
     // What a toolkit tells once it is on the bus: which window is active,
