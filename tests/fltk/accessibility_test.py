@@ -9,7 +9,8 @@ org.a11y.Status properties. What is expected comes from the dialog's layout
 and the display, and the terrain file's bytes tell what a click did.
 
 Cases: tree, hidpi, keyboard, click, activation, late, without_libraries,
-key_listener, start_default, start_missing, text, notification. Every case
+key_listener, start_default, start_missing, text, notification, silent_bus.
+Every case
 also fails where the program printed a GLib or ATK critical or warning.
 Exits 77 (skipped) where the case cannot run here.
 """
@@ -637,6 +638,33 @@ def case_notification(s):
     s.key("Tab")
     s.wait_event("object:state-changed:showing", NEW_STATUS, 0)
     check(len(s.controls()) == 4, "the notification stayed in the dialog")
+
+
+def case_silent_bus(s):
+    """A session bus that takes the connection and never answers: the
+    dialog is painted and works all the same."""
+    import socket
+    s.make_file("default")
+    silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    path = os.path.join(s.work, "silent-bus")
+    silent.bind(path)
+    silent.listen(8)
+    s.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + path
+    window = s.start()
+    left, top, _, _ = s.client_area(window)
+    x, y, width, height = PLACES["status"]
+
+    def status_painted():
+        pixels = s.screen(left + x, top + y, width, height)
+        return any(sum(rgb) < 3 * 110 for line in pixels for rgb in line)
+    # A bound of its own: the bus's own wait is 25 s and more.
+    s.wait_for("status line painted", status_painted, seconds=5)
+    written = s.written()
+    bx, by, bwidth, bheight = PLACES[INSTALL]
+    subprocess.run(["xdotool", "mousemove", "--sync", str(left + bx + bwidth // 2),
+                    str(top + by + bheight // 2), "click", "1"], check=True)
+    s.wait_switch(written, "new")
+    silent.close()
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
