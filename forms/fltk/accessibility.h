@@ -40,7 +40,7 @@
 
 class Fl_Widget;
 class Fl_Window;
-struct _AtkObject;
+struct _AtkObject; // NOLINT(bugprone-reserved-identifier): ATK names it so
 
 // The accessible object of one peer, owned by it: a form's window or one of
 // its controls. It is made with the peer's widget and goes before it, so it

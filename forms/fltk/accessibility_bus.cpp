@@ -405,6 +405,7 @@ void WatchForAssistiveTechnology(std::function<void()> wanted) {
     }
     auto watch = std::make_unique<Watch>(std::move(wanted));
     if (watch->Load() && watch->Start(address, socket, asked)) {
-        watch.release(); // lives as long as the program
+        static std::unique_ptr<Watch> kept; // lives as long as the program
+        kept = std::move(watch);
     }
 }

@@ -95,6 +95,7 @@ struct AccessibilityLibraries {
     // cannot be unloaded, and a connection stays for the process.
     bool Load(Part part);
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): a name, declared
 #define VANTREL_MEMBER(part, library, function) decltype(&::function) function = nullptr;
     VANTREL_ACCESSIBILITY_SYMBOLS(VANTREL_MEMBER)
 #undef VANTREL_MEMBER

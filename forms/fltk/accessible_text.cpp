@@ -7,6 +7,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -32,6 +33,7 @@ bool InWord(char32_t c) {
 std::vector<char32_t> Decoded(std::string_view text) {
     std::vector<char32_t> characters;
     const int count = CharacterCount(text);
+    characters.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         characters.push_back(CharacterAt(text, i));
     }
@@ -122,7 +124,7 @@ int LineLeft(const Layout& layout, std::string_view line) {
         return layout.x;
     }
     if ((layout.align & FL_ALIGN_RIGHT) != 0) {
-        return layout.x + layout.w - static_cast<int>(width + 0.5);
+        return layout.x + layout.w - static_cast<int>(std::lround(width));
     }
     return layout.x + static_cast<int>((layout.w - width) / 2);
 }
@@ -201,8 +203,9 @@ TextBox CharacterBox(const Fl_Widget& widget, int offset) {
     const int left = LineLeft(layout, text);
     const double start = fl_width(text.data(), static_cast<int>(before));
     const double end = fl_width(text.data(), static_cast<int>(after));
-    return {left + static_cast<int>(start + 0.5), LineTop(layout, line),
-            static_cast<int>(end + 0.5) - static_cast<int>(start + 0.5), layout.lineHeight};
+    return {left + static_cast<int>(std::lround(start)), LineTop(layout, line),
+            static_cast<int>(std::lround(end)) - static_cast<int>(std::lround(start)),
+            layout.lineHeight};
 }
 
 TextBox RangeBox(const Fl_Widget& widget, TextRange range) {
