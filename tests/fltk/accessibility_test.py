@@ -483,7 +483,9 @@ def case_without_libraries(s):
     left, top, _, _ = s.client_area(window)
     x, y, width, height = PLACES[INSTALL]
     written = s.written()
-    subprocess.run(["xdotool", "mousemove", "--sync", str(left + x + width // 2),
+    # Not --sync: where the pointer is there already, it waits for a move
+    # that never comes. The server takes the move before the click all the same.
+    subprocess.run(["xdotool", "mousemove", str(left + x + width // 2),
                     str(top + y + height // 2), "click", "1"], check=True)
     s.wait_switch(written, "new")
     check(s.program_process.poll() is None, "the program ended")
@@ -661,7 +663,8 @@ def case_silent_bus(s):
     s.wait_for("status line painted", status_painted, seconds=5)
     written = s.written()
     bx, by, bwidth, bheight = PLACES[INSTALL]
-    subprocess.run(["xdotool", "mousemove", "--sync", str(left + bx + bwidth // 2),
+    # Not --sync, as above.
+    subprocess.run(["xdotool", "mousemove", str(left + bx + bwidth // 2),
                     str(top + by + bheight // 2), "click", "1"], check=True)
     s.wait_switch(written, "new")
     silent.close()
