@@ -8,10 +8,17 @@ Accessibility is turned on as a screen reader turns it on, through the bus's
 org.a11y.Status properties. What is expected comes from the dialog's layout
 and the display, and the terrain file's bytes tell what a click did.
 
+What every backend shows assistive technology (each control's name,
+availability and focus, as keys move it) is the backend suites' shared
+case, read here through AT-SPI too (accessibility_reader.py). These cases
+hold what is peculiar to the bridge: its start (late, with the events a
+screen reader hears first, and without its libraries), roles, extents and
+actions, events, key listeners, text by unit and the notification.
+
 Cases: tree, hidpi, keyboard, click, activation, late, without_libraries,
 key_listener, start_default, start_missing, text, notification, silent_bus.
-Every case
-also fails where the program printed a GLib or ATK critical or warning.
+Every case also fails where the program printed a GLib or ATK critical or
+warning.
 Exits 77 (skipped) where the case cannot run here.
 """
 
@@ -333,12 +340,10 @@ def expect_tree(s, window, scale):
     label = controls[0]
     check(label.getRole() == s.pyatspi.ROLE_LABEL, "the first control is a " +
           label.getRoleName())
-    check(label.name == DEFAULT_STATUS, "the label's name " + repr(label.name))
     check(label.queryText().getText(0, -1) == DEFAULT_STATUS, "the label's text")
-    # The file holds the default data: only Install switches.
-    expected = [("status", None, True), (RESTORE, False, False), (INSTALL, True, True),
-                (CLOSE, True, False)]
-    for control, (caption, enabled, focused) in zip(controls, expected):
+    # Each control's name, availability and focus are the backends' shared
+    # case's (DialogTest.AssistiveTechnologyReadsEachControlsCaptionStateAndFocus).
+    for control, caption in zip(controls, ["status", RESTORE, INSTALL, CLOSE]):
         states = s.states(control)
         place = tuple(round(v * scale) for v in PLACES[caption])
         extents = control.queryComponent().getExtents(s.pyatspi.DESKTOP_COORDS)
@@ -347,16 +352,10 @@ def expect_tree(s, window, scale):
               "%s at %s, designed at %s" % (caption, extents, place))
         check({s.pyatspi.STATE_SHOWING, s.pyatspi.STATE_VISIBLE} <= states,
               caption + " is not showing and visible")
-        if enabled is None:
+        if control is label:
             continue
         check(control.getRole() == s.pyatspi.ROLE_PUSH_BUTTON, caption + " is no push button")
-        check(control.name == caption, "a button named " + repr(control.name))
-        check((s.pyatspi.STATE_ENABLED in states) == enabled and
-              (s.pyatspi.STATE_SENSITIVE in states) == enabled,
-              "%s enabled and sensitive: %s" % (caption, enabled))
         check(s.pyatspi.STATE_FOCUSABLE in states, caption + " is not focusable")
-        check((s.pyatspi.STATE_FOCUSED in states) == focused,
-              "%s focused: %s" % (caption, focused))
         action = control.queryAction()
         check(action.nActions == 1 and action.getName(0) == "click",
               caption + " has no click action")
@@ -384,8 +383,6 @@ def case_keyboard(s):
         s.events.clear()
         s.key("Tab")
         s.wait_event("focus:", focused)
-        check(s.pyatspi.STATE_FOCUSED in s.states(s.button(focused)),
-              focused + " has no focused state")
     s.events.clear()
     s.key("shift+Tab")
     s.wait_event("focus:", INSTALL)
@@ -412,8 +409,6 @@ def case_click(s):
     s.wait_event("focus:", CLOSE)
     label = s.controls()[0]
     check(label.queryText().getText(0, -1) == NEW_STATUS, "the label's text after the switch")
-    states = s.states(s.button(INSTALL))
-    check(s.pyatspi.STATE_ENABLED not in states, "Install still enabled")
     s.events.clear()
     written = s.written()
     s.button(RESTORE).queryAction().doAction(0)
