@@ -1,3 +1,4 @@
+// The reader process, asked over one pipe and answering over another.
 #include "accessibility_reader.h"
 
 #include <FL/Fl.H>
