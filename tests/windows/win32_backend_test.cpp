@@ -2,8 +2,9 @@
 // window that carries the taskbar button, the dialog colour and the character
 // set, the themed buttons of Common Controls 6, text reaching Windows as
 // UTF-16, a form shown again where the user left it, the other ways Windows
-// closes a window, and a label that is a live region. What every backend does is the backend suites'
-// (tests/backend/), which run on this one through win32_driver.cpp.
+// closes a window, and a label that is a live region. What every backend does
+// is the backend suites' (tests/backend/), which run on this one through
+// win32_driver.cpp.
 #include "backend_driver.h"
 #include "designs.h"
 #include "non_ansi_name.h"
