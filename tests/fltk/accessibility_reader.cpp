@@ -15,8 +15,6 @@
 #include <cstdlib>
 #include <sstream>
 
-extern char** environ;
-
 namespace {
 
 // A bound on a loaded machine, never a pace: the reader's own waits are 30 s.
