@@ -10,7 +10,7 @@
 //   the form's font, and are created in tab order: keyboard focus moves
 //   through the enabled buttons in creation order (Tab, Shift+Tab), and Space
 //   clicks the focused button. No button is a default or cancel button, so
-//   Enter and Escape do nothing of their own.
+//   Enter (the keypad's as the main one) and Escape do nothing of their own.
 // - Callbacks (clicked, close requested, activated) run on the interface
 //   thread; the layer catches whatever they throw. A form is activated
 //   whenever its window becomes the active one, the window that has the

@@ -20,7 +20,7 @@ test_packages=(
     libgtest-dev googletest libbenchmark-dev
     xvfb xdotool x11-utils libxtst-dev zip unzip git strace jq
     bindfs ntfs-3g e2fsprogs
-    at-spi2-core dbus-daemon python3-pyatspi
+    at-spi2-core dbus-daemon python3-pyatspi orca speech-dispatcher openbox
     g++-mingw-w64-i686 binutils-mingw-w64-i686 imagemagick icoutils
     wine wine32:i386
     clang-format clang-tidy shellcheck

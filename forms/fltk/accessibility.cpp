@@ -1,680 +1,823 @@
 #include "accessibility.h"
 
 #include "accessibility_bus.h"
+#include "accessibility_libraries.h"
+#include "accessible_text.h"
+#include "glib_pump.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Box.H>
-#include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
-
-// The headers give the libraries' types and layouts only: every function is
-// looked up at run time, and no macro of theirs that calls one is used.
-// ATK marks its focus tracker deprecated, yet the bridge turns only what it
-// is told into the focus events that screen readers follow.
-#define ATK_DISABLE_DEPRECATION_WARNINGS
-#include <atk-bridge.h>
-#include <atk/atk.h>
-#include <dlfcn.h>
-#include <poll.h>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-// GLib, GObject, ATK and the bridge, as found at run time.
-struct Api {
-    decltype(&::g_type_register_static) type_register_static = nullptr;
-    decltype(&::g_type_add_interface_static) type_add_interface_static = nullptr;
-    decltype(&::g_type_class_ref) type_class_ref = nullptr;
-    decltype(&::g_type_from_name) type_from_name = nullptr;
-    decltype(&::g_object_new) object_new = nullptr;
-    decltype(&::g_object_ref) object_ref = nullptr;
-    decltype(&::g_object_unref) object_unref = nullptr;
-    decltype(&::g_object_notify) object_notify = nullptr;
-    decltype(&::g_signal_lookup) signal_lookup = nullptr;
-    decltype(&::g_signal_add_emission_hook) signal_add_emission_hook = nullptr;
-    decltype(&::g_signal_remove_emission_hook) signal_remove_emission_hook = nullptr;
-    decltype(&::g_signal_emit_by_name) signal_emit_by_name = nullptr;
-    decltype(&::g_strdup) strdup = nullptr;
-    decltype(&::g_main_context_default) main_context_default = nullptr;
-    decltype(&::g_main_context_acquire) main_context_acquire = nullptr;
-    decltype(&::g_main_context_prepare) main_context_prepare = nullptr;
-    decltype(&::g_main_context_query) main_context_query = nullptr;
-    decltype(&::g_main_context_check) main_context_check = nullptr;
-    decltype(&::g_main_context_dispatch) main_context_dispatch = nullptr;
-    decltype(&::atk_object_get_type) object_get_type = nullptr;
-    decltype(&::atk_util_get_type) util_get_type = nullptr;
-    decltype(&::atk_component_get_type) component_get_type = nullptr;
-    decltype(&::atk_action_get_type) action_get_type = nullptr;
-    decltype(&::atk_text_get_type) text_get_type = nullptr;
-    decltype(&::atk_window_get_type) window_get_type = nullptr;
-    decltype(&::atk_object_set_parent) object_set_parent = nullptr;
-    decltype(&::atk_object_notify_state_change) object_notify_state_change = nullptr;
-    decltype(&::atk_state_set_new) state_set_new = nullptr;
-    decltype(&::atk_state_set_add_state) state_set_add_state = nullptr;
-    decltype(&::atk_focus_tracker_notify) focus_tracker_notify = nullptr;
-    decltype(&::atk_bridge_adaptor_init) bridge_adaptor_init = nullptr;
-};
+enum class Kind { Application, Window, Label, Button, Notification };
+constexpr int kKinds = 5;
 
-Api api;
-
-template <typename Function>
-bool Find(void* library, const char* name, Function*& function, bool found) {
-    function = reinterpret_cast<Function*>(dlsym(library, name));
-    return found && function != nullptr;
-}
-
-// Never closed: GLib's types cannot be unloaded.
-bool Load() {
-    const int mode = RTLD_NOW | RTLD_LOCAL;
-    void* glib = dlopen("libglib-2.0.so.0", mode);
-    void* gobject = glib == nullptr ? nullptr : dlopen("libgobject-2.0.so.0", mode);
-    void* atk = gobject == nullptr ? nullptr : dlopen("libatk-1.0.so.0", mode);
-    void* bridge = atk == nullptr ? nullptr : dlopen("libatk-bridge-2.0.so.0", mode);
-    if (bridge == nullptr) {
-        return false;
-    }
-    bool f = true;
-    f = Find(gobject, "g_type_register_static", api.type_register_static, f);
-    f = Find(gobject, "g_type_add_interface_static", api.type_add_interface_static, f);
-    f = Find(gobject, "g_type_class_ref", api.type_class_ref, f);
-    f = Find(gobject, "g_type_from_name", api.type_from_name, f);
-    f = Find(gobject, "g_object_new", api.object_new, f);
-    f = Find(gobject, "g_object_ref", api.object_ref, f);
-    f = Find(gobject, "g_object_unref", api.object_unref, f);
-    f = Find(gobject, "g_object_notify", api.object_notify, f);
-    f = Find(gobject, "g_signal_lookup", api.signal_lookup, f);
-    f = Find(gobject, "g_signal_add_emission_hook", api.signal_add_emission_hook, f);
-    f = Find(gobject, "g_signal_remove_emission_hook", api.signal_remove_emission_hook, f);
-    f = Find(gobject, "g_signal_emit_by_name", api.signal_emit_by_name, f);
-    f = Find(glib, "g_strdup", api.strdup, f);
-    f = Find(glib, "g_main_context_default", api.main_context_default, f);
-    f = Find(glib, "g_main_context_acquire", api.main_context_acquire, f);
-    f = Find(glib, "g_main_context_prepare", api.main_context_prepare, f);
-    f = Find(glib, "g_main_context_query", api.main_context_query, f);
-    f = Find(glib, "g_main_context_check", api.main_context_check, f);
-    f = Find(glib, "g_main_context_dispatch", api.main_context_dispatch, f);
-    f = Find(atk, "atk_object_get_type", api.object_get_type, f);
-    f = Find(atk, "atk_util_get_type", api.util_get_type, f);
-    f = Find(atk, "atk_component_get_type", api.component_get_type, f);
-    f = Find(atk, "atk_action_get_type", api.action_get_type, f);
-    f = Find(atk, "atk_text_get_type", api.text_get_type, f);
-    f = Find(atk, "atk_window_get_type", api.window_get_type, f);
-    f = Find(atk, "atk_object_set_parent", api.object_set_parent, f);
-    f = Find(atk, "atk_object_notify_state_change", api.object_notify_state_change, f);
-    f = Find(atk, "atk_state_set_new", api.state_set_new, f);
-    f = Find(atk, "atk_state_set_add_state", api.state_set_add_state, f);
-    f = Find(atk, "atk_focus_tracker_notify", api.focus_tracker_notify, f);
-    f = Find(bridge, "atk_bridge_adaptor_init", api.bridge_adaptor_init, f);
-    return f;
-}
-
-enum class Kind { Application, Window, Label, Button };
-
-// One accessible thing: the application, a form's window, or a control of
-// it. What it shows is read from its widget whenever it is asked; what it
-// last told is kept only to tell what changed.
-struct Node {
-    Kind kind = Kind::Application;
-    Fl_Widget* widget = nullptr;
-    bool dialog = false; // windows
-    Node* parent = nullptr;
-    std::vector<std::unique_ptr<Node>> children;
-    AtkObject* object = nullptr; // once the bridge runs
-    std::string name;            // as last handed out, valid until read again
-
-    std::string toldCaption;
-    bool toldEnabled = false;
-    bool toldFocused = false;
-    bool toldActive = false;
-};
-
-// The instance of every accessible type: ATK's object, and its node;
-// nullptr once the node has gone, while the bridge may still hold the object.
-struct NodeObject {
+// The instance of every accessible type: ATK's object, and the peer's
+// object it stands for; nullptr once that has gone, while the bridge may
+// still hold the ATK object.
+struct Instance {
     AtkObject atk;
-    Node* node;
+    Kind kind;
+    AccessibleObject* owner;
 };
-
-Node application;
-std::string applicationName;
-const std::string toolkitVersion = std::to_string(FL_MAJOR_VERSION) + "." +
-                                   std::to_string(FL_MINOR_VERSION) + "." +
-                                   std::to_string(FL_PATCH_VERSION);
-Fl_Window* keyboardWindow = nullptr; // the window that has the display's focus
-bool watching = false;
-bool running = false;
-
-Node* NodeOf(void* object) { return static_cast<NodeObject*>(object)->node; }
-
-std::string CaptionOf(const Node& node) {
-    if (node.kind == Kind::Application) {
-        return applicationName;
-    }
-    const char* label = node.widget->label();
-    return label == nullptr ? std::string() : std::string(label);
-}
-
-bool Active(const Node& node) { return node.widget != nullptr && node.widget == keyboardWindow; }
-
-template <typename Visit> void ForEach(Node& node, const Visit& visit) {
-    visit(node);
-    for (const auto& child : node.children) {
-        ForEach(*child, visit);
-    }
-}
-
-// --- Text, counted in characters as ATK counts it -------------------------
-
-bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0U) != 0x80U; }
-
-int CharacterCount(std::string_view text) {
-    return static_cast<int>(std::ranges::count_if(text, StartsCharacter));
-}
-
-std::size_t ByteOfCharacter(std::string_view text, int character) {
-    std::size_t byte = 0;
-    for (int seen = -1; byte < text.size(); ++byte) {
-        if (StartsCharacter(text[byte]) && ++seen == character) {
-            return byte;
-        }
-    }
-    return text.size();
-}
-
-gunichar Decode(std::string_view text) {
-    if (text.empty()) {
-        return 0;
-    }
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const int length = lead < 0x80U ? 1 : lead < 0xE0U ? 2 : lead < 0xF0U ? 3 : 4;
-    gunichar code = length == 1 ? lead : lead & (0x7FU >> static_cast<unsigned>(length));
-    for (int i = 1; i < length && static_cast<std::size_t>(i) < text.size(); ++i) {
-        code = (code << 6U) | (static_cast<unsigned char>(text[i]) & 0x3FU);
-    }
-    return code;
-}
-
-// --- AtkObject ------------------------------------------------------------
-
-const gchar* GetName(AtkObject* object) {
-    Node* node = NodeOf(object);
-    if (node == nullptr) {
-        return "";
-    }
-    node->name = CaptionOf(*node);
-    return node->name.c_str();
-}
-
-gint GetChildCount(AtkObject* object) {
-    const Node* node = NodeOf(object);
-    return node == nullptr ? 0 : static_cast<gint>(node->children.size());
-}
-
-AtkObject* RefChild(AtkObject* object, gint index) {
-    const Node* node = NodeOf(object);
-    if (node == nullptr || index < 0 || static_cast<std::size_t>(index) >= node->children.size()) {
-        return nullptr;
-    }
-    AtkObject* child = node->children[static_cast<std::size_t>(index)]->object;
-    api.object_ref(child);
-    return child;
-}
-
-gint GetIndexInParent(AtkObject* object) {
-    const Node* node = NodeOf(object);
-    if (node == nullptr || node->parent == nullptr) {
-        return -1;
-    }
-    const auto& siblings = node->parent->children;
-    const auto at =
-        std::ranges::find_if(siblings, [node](const auto& n) { return n.get() == node; });
-    return at == siblings.end() ? -1 : static_cast<gint>(at - siblings.begin());
-}
-
-AtkStateSet* RefStateSet(AtkObject* object) {
-    AtkStateSet* states = api.state_set_new();
-    const Node* node = NodeOf(object);
-    const auto add = [states](AtkStateType state) { api.state_set_add_state(states, state); };
-    if (node == nullptr) {
-        add(ATK_STATE_DEFUNCT);
-        return states;
-    }
-    if (node->kind == Kind::Application) {
-        return states;
-    }
-    const Fl_Widget& widget = *node->widget;
-    if (widget.active_r()) {
-        add(ATK_STATE_ENABLED);
-        add(ATK_STATE_SENSITIVE);
-    }
-    if (widget.visible_r()) {
-        add(ATK_STATE_VISIBLE);
-        add(ATK_STATE_SHOWING);
-    }
-    switch (node->kind) {
-    case Kind::Window:
-        if (Active(*node)) {
-            add(ATK_STATE_ACTIVE);
-        }
-        break;
-    case Kind::Button:
-        add(ATK_STATE_FOCUSABLE);
-        if (Fl::focus() == node->widget) {
-            add(ATK_STATE_FOCUSED);
-        }
-        break;
-    case Kind::Label:
-    case Kind::Application:
-        break;
-    }
-    return states;
-}
-
-void InitObjectClass(gpointer klass, gpointer /*data*/) {
-    auto* objects = static_cast<AtkObjectClass*>(klass);
-    objects->get_name = GetName;
-    objects->get_n_children = GetChildCount;
-    objects->ref_child = RefChild;
-    objects->get_index_in_parent = GetIndexInParent;
-    objects->ref_state_set = RefStateSet;
-}
-
-// --- AtkComponent: the place on the screen --------------------------------
-
-void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
-                AtkCoordType coordinates) {
-    *x = *y = *width = *height = 0;
-    const Node* node = NodeOf(component);
-    if (node == nullptr || node->widget == nullptr) {
-        return;
-    }
-    const Fl_Widget& widget = *node->widget;
-    *width = widget.w();
-    *height = widget.h();
-    if (node->kind == Kind::Window) {
-        const auto& window = static_cast<const Fl_Window&>(widget);
-        *x = coordinates == ATK_XY_WINDOW ? 0 : window.x_root();
-        *y = coordinates == ATK_XY_WINDOW ? 0 : window.y_root();
-        return;
-    }
-    // A control's place is in its window, the parent it is read against.
-    *x = widget.x();
-    *y = widget.y();
-    if (coordinates == ATK_XY_SCREEN && widget.window() != nullptr) {
-        *x += widget.window()->x_root();
-        *y += widget.window()->y_root();
-    }
-}
-
-gboolean GrabFocus(AtkComponent* component) {
-    const Node* node = NodeOf(component);
-    return node != nullptr && node->kind == Kind::Button && node->widget->take_focus() != 0 ? TRUE
-                                                                                            : FALSE;
-}
-
-void InitComponent(gpointer iface, gpointer /*data*/) {
-    auto* component = static_cast<AtkComponentIface*>(iface);
-    component->get_extents = GetExtents;
-    component->grab_focus = GrabFocus;
-}
-
-// --- AtkAction: the buttons' click ----------------------------------------
-
-bool StillThere(const Node* wanted) {
-    bool found = false;
-    ForEach(application, [&](const Node& node) { found = found || &node == wanted; });
-    return found;
-}
-
-// What a mouse click on the button does: it takes the focus and clicks,
-// if it is enabled by the time the loop comes to it.
-void ClickLater(void* data) {
-    const auto* node = static_cast<const Node*>(data);
-    if (!StillThere(node) || !node->widget->active_r()) {
-        return;
-    }
-    node->widget->take_focus();
-    node->widget->do_callback();
-}
-
-gboolean DoAction(AtkAction* action, gint index) {
-    Node* node = NodeOf(action);
-    if (node == nullptr || index != 0 || !node->widget->active_r()) {
-        return FALSE;
-    }
-    // The caller is not kept waiting while the click's handler runs, and the
-    // handler runs from FLTK's loop, as for a mouse click.
-    Fl::add_timeout(0.0, ClickLater, node);
-    return TRUE;
-}
-
-gint GetActionCount(AtkAction* /*action*/) { return 1; }
-
-const gchar* GetActionName(AtkAction* /*action*/, gint index) {
-    return index == 0 ? "click" : nullptr;
-}
-
-void InitAction(gpointer iface, gpointer /*data*/) {
-    auto* action = static_cast<AtkActionIface*>(iface);
-    action->do_action = DoAction;
-    action->get_n_actions = GetActionCount;
-    action->get_name = GetActionName;
-}
-
-// --- AtkText: a label's caption -------------------------------------------
-
-gchar* GetText(AtkText* text, gint start, gint end) {
-    const Node* node = NodeOf(text);
-    const std::string caption = node == nullptr ? std::string() : CaptionOf(*node);
-    const int count = CharacterCount(caption);
-    start = std::clamp(start, 0, count);
-    end = end < 0 ? count : std::clamp(end, start, count);
-    const std::size_t from = ByteOfCharacter(caption, start);
-    const std::size_t to = ByteOfCharacter(caption, end);
-    return api.strdup(caption.substr(from, to - from).c_str());
-}
-
-gint GetCharacterCount(AtkText* text) {
-    const Node* node = NodeOf(text);
-    return node == nullptr ? 0 : CharacterCount(CaptionOf(*node));
-}
-
-gunichar GetCharacterAt(AtkText* text, gint offset) {
-    const Node* node = NodeOf(text);
-    const std::string caption = node == nullptr ? std::string() : CaptionOf(*node);
-    if (offset < 0 || offset >= CharacterCount(caption)) {
-        return 0;
-    }
-    return Decode(std::string_view(caption).substr(ByteOfCharacter(caption, offset)));
-}
-
-void InitText(gpointer iface, gpointer /*data*/) {
-    auto* text = static_cast<AtkTextIface*>(iface);
-    text->get_text = GetText;
-    text->get_character_count = GetCharacterCount;
-    text->get_character_at_offset = GetCharacterAt;
-}
-
-// --- AtkUtil: the root, the toolkit, and the bridge's event listeners -----
-
-AtkObject* GetRoot() { return application.object; }
-const gchar* GetToolkitName() { return "FLTK"; }
-const gchar* GetToolkitVersion() { return toolkitVersion.c_str(); }
 
 struct Listener {
     guint signal = 0;
     gulong hook = 0;
 };
-std::vector<Listener> listeners;
 
-// The bridge names what it listens to "Toolkit:Type:signal"; each becomes
-// an emission hook on that signal of that type. The older "window:..."
-// names are not ours: windows emit AtkWindow's signals.
-guint AddGlobalEventListener(GSignalEmissionHook listener, const gchar* eventType) {
-    const std::string_view name(eventType);
-    const std::size_t first = name.find(':');
-    const std::size_t second = first == std::string_view::npos ? first : name.find(':', first + 1);
-    if (second == std::string_view::npos) {
-        return 0;
+struct KeyListener {
+    AtkKeySnoopFunc listener = nullptr;
+    gpointer data = nullptr;
+};
+
+} // namespace
+
+// What the bridge runs on: one object for the program, with the C entry
+// points that GObject, ATK and the bridge call.
+struct AccessibleParts {
+    AccessibilityLibraries atk;
+    GlibPump pump{atk};
+    std::string applicationName;
+    std::string toolkitVersion = std::to_string(FL_MAJOR_VERSION) + "." +
+                                 std::to_string(FL_MINOR_VERSION) + "." +
+                                 std::to_string(FL_PATCH_VERSION);
+    std::vector<AccessibleObject*> forms; // the application's children, once shown
+    AtkObject* root = nullptr;
+    GType types[kKinds] = {};
+    std::vector<Listener> listeners;
+    std::vector<KeyListener> keyListeners; // by id - 1; a removed one is empty
+    bool watching = false;
+    bool running = false;
+    bool startAnnounced = false;
+
+    static AccessibleParts& The() {
+        static AccessibleParts parts;
+        return parts;
     }
-    const std::string type(name.substr(first + 1, second - first - 1));
-    const std::string signalName(name.substr(second + 1));
-    const GType owner = api.type_from_name(type.c_str());
-    const guint signal = owner == 0 ? 0 : api.signal_lookup(signalName.c_str(), owner);
-    if (signal == 0) {
-        return 0;
+
+    static Instance* InstanceOf(void* object) { return static_cast<Instance*>(object); }
+    static AccessibleObject* OwnerOf(void* object) { return InstanceOf(object)->owner; }
+
+    void Emit(AtkObject* object, const char* signal) { atk.g_signal_emit_by_name(object, signal); }
+    void TellState(AtkObject* object, AtkStateType state, bool on) {
+        atk.atk_object_notify_state_change(object, state, on ? TRUE : FALSE);
     }
-    listeners.push_back(
-        {signal, api.signal_add_emission_hook(signal, 0, listener, nullptr, nullptr)});
-    return static_cast<guint>(listeners.size());
-}
 
-void RemoveGlobalEventListener(guint id) {
-    if (id == 0 || id > listeners.size() || listeners[id - 1].hook == 0) {
-        return;
+    AtkObject* NewObject(Kind kind, AccessibleObject* owner, AtkRole role, AtkObject* parent) {
+        auto* instance =
+            static_cast<Instance*>(atk.g_object_new(types[static_cast<int>(kind)], nullptr));
+        instance->kind = kind;
+        instance->owner = owner;
+        instance->atk.role = role;
+        if (parent != nullptr) {
+            atk.atk_object_set_parent(&instance->atk, parent);
+        }
+        return &instance->atk;
     }
-    Listener& listener = listeners[id - 1];
-    api.signal_remove_emission_hook(listener.signal, listener.hook);
-    listener.hook = 0;
-}
 
-// --- The types ------------------------------------------------------------
+    // --- AtkObject --------------------------------------------------------
 
-GType objectTypes[4] = {};
-
-void RegisterTypes() {
-    const GType parent = api.object_get_type();
-    GTypeInfo info{};
-    info.class_size = sizeof(AtkObjectClass);
-    info.class_init = InitObjectClass;
-    info.instance_size = sizeof(NodeObject);
-    const GInterfaceInfo component{InitComponent, nullptr, nullptr};
-    const GInterfaceInfo action{InitAction, nullptr, nullptr};
-    const GInterfaceInfo text{InitText, nullptr, nullptr};
-    const GInterfaceInfo window{nullptr, nullptr, nullptr};
-    const char* names[] = {"VantrelApplication", "VantrelWindow", "VantrelLabel", "VantrelButton"};
-    for (int kind = 0; kind < 4; ++kind) {
-        objectTypes[kind] =
-            api.type_register_static(parent, names[kind], &info, static_cast<GTypeFlags>(0));
+    static const gchar* GetName(AtkObject* object) {
+        Instance* instance = InstanceOf(object);
+        if (instance->kind == Kind::Application) {
+            return The().applicationName.c_str();
+        }
+        AccessibleObject* owner = instance->owner;
+        if (owner == nullptr) {
+            return "";
+        }
+        if (instance->kind == Kind::Notification) {
+            return owner->notice_.c_str();
+        }
+        const char* label = owner->widget_.label();
+        owner->name_ = label == nullptr ? "" : label;
+        return owner->name_.c_str();
     }
-    const GType windowType = objectTypes[static_cast<int>(Kind::Window)];
-    const GType labelType = objectTypes[static_cast<int>(Kind::Label)];
-    const GType buttonType = objectTypes[static_cast<int>(Kind::Button)];
-    api.type_add_interface_static(windowType, api.component_get_type(), &component);
-    api.type_add_interface_static(windowType, api.window_get_type(), &window);
-    api.type_add_interface_static(labelType, api.component_get_type(), &component);
-    api.type_add_interface_static(labelType, api.text_get_type(), &text);
-    api.type_add_interface_static(buttonType, api.component_get_type(), &component);
-    api.type_add_interface_static(buttonType, api.action_get_type(), &action);
-}
 
-AtkRole RoleOf(const Node& node) {
-    switch (node.kind) {
-    case Kind::Application:
-        return ATK_ROLE_APPLICATION;
-    case Kind::Window:
-        return node.dialog ? ATK_ROLE_DIALOG : ATK_ROLE_FRAME;
-    case Kind::Label:
+    // The children of the application and of each window, in order; a
+    // window's notification after its controls, while it is shown.
+    static std::vector<AtkObject*> Children(const Instance& instance) {
+        std::vector<AtkObject*> children;
+        if (instance.kind == Kind::Application) {
+            for (const AccessibleObject* form : The().forms) {
+                children.push_back(form->object_);
+            }
+        } else if (instance.kind == Kind::Window && instance.owner != nullptr) {
+            for (const AccessibleObject* control : instance.owner->children_) {
+                children.push_back(control->object_);
+            }
+            if (instance.owner->noticeShown_) {
+                children.push_back(instance.owner->notification_);
+            }
+        }
+        return children;
+    }
+
+    static gint GetChildCount(AtkObject* object) {
+        return static_cast<gint>(Children(*InstanceOf(object)).size());
+    }
+
+    static AtkObject* RefChild(AtkObject* object, gint index) {
+        const std::vector<AtkObject*> children = Children(*InstanceOf(object));
+        if (index < 0 || static_cast<std::size_t>(index) >= children.size() ||
+            children[static_cast<std::size_t>(index)] == nullptr) {
+            return nullptr;
+        }
+        AtkObject* child = children[static_cast<std::size_t>(index)];
+        The().atk.g_object_ref(child);
+        return child;
+    }
+
+    static gint GetIndexInParent(AtkObject* object) {
+        if (object->accessible_parent == nullptr) {
+            return -1;
+        }
+        const std::vector<AtkObject*> siblings = Children(*InstanceOf(object->accessible_parent));
+        const auto at = std::ranges::find(siblings, object);
+        return at == siblings.end() ? -1 : static_cast<gint>(at - siblings.begin());
+    }
+
+    static AtkStateSet* RefStateSet(AtkObject* object) {
+        AccessibilityLibraries& atk = The().atk;
+        AtkStateSet* states = atk.atk_state_set_new();
+        const auto add = [&](AtkStateType state) { atk.atk_state_set_add_state(states, state); };
+        const Instance& instance = *InstanceOf(object);
+        const AccessibleObject* owner = instance.owner;
+        if (instance.kind == Kind::Application) {
+            return states;
+        }
+        if (owner == nullptr) {
+            add(ATK_STATE_DEFUNCT);
+            return states;
+        }
+        if (instance.kind == Kind::Notification) {
+            if (owner->noticeShown_) {
+                add(ATK_STATE_VISIBLE);
+                add(ATK_STATE_SHOWING);
+            }
+            return states;
+        }
+        const Fl_Widget& widget = owner->widget_;
+        if (widget.active_r()) {
+            add(ATK_STATE_ENABLED);
+            add(ATK_STATE_SENSITIVE);
+        }
+        if (widget.visible_r()) {
+            add(ATK_STATE_VISIBLE);
+            add(ATK_STATE_SHOWING);
+        }
+        if (instance.kind == Kind::Window && owner->active_) {
+            add(ATK_STATE_ACTIVE);
+        }
+        if (instance.kind == Kind::Button) {
+            add(ATK_STATE_FOCUSABLE);
+            if (owner->focused_) {
+                add(ATK_STATE_FOCUSED);
+            }
+        }
+        return states;
+    }
+
+    static void InitObjectClass(gpointer klass, gpointer /*data*/) {
+        auto* objects = static_cast<AtkObjectClass*>(klass);
+        objects->get_name = GetName;
+        objects->get_n_children = GetChildCount;
+        objects->ref_child = RefChild;
+        objects->get_index_in_parent = GetIndexInParent;
+        objects->ref_state_set = RefStateSet;
+    }
+
+    // --- AtkComponent: the place on the screen ------------------------------
+
+    static Fl_Widget* WidgetOf(void* object) {
+        const Instance& instance = *InstanceOf(object);
+        return instance.owner == nullptr || instance.kind == Kind::Notification
+                   ? nullptr
+                   : &instance.owner->widget_;
+    }
+
+    static bool IsWindow(const Fl_Widget& widget) { return widget.type() >= FL_WINDOW; }
+
+    // Where a point of the widget's window is, in coordinates.
+    static void Origin(const Fl_Widget& widget, AtkCoordType coordinates, int& x, int& y) {
+        x = y = 0;
+        Fl_Window* window = IsWindow(widget)
+                                ? static_cast<Fl_Window*>(const_cast<Fl_Widget*>(&widget))
+                                : widget.window();
+        if (coordinates == ATK_XY_SCREEN && window != nullptr) {
+            x = window->x_root();
+            y = window->y_root();
+        }
+    }
+
+    static void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height,
+                           AtkCoordType coordinates) {
+        *x = *y = *width = *height = 0;
+        Fl_Widget* widget = WidgetOf(component);
+        if (widget == nullptr) {
+            return;
+        }
+        Origin(*widget, coordinates, *x, *y);
+        *width = widget->w();
+        *height = widget->h();
+        // A control's place is in its window, the parent it is read against.
+        if (!IsWindow(*widget)) {
+            *x += widget->x();
+            *y += widget->y();
+        }
+    }
+
+    static gboolean GrabFocus(AtkComponent* component) {
+        const Instance& instance = *InstanceOf(component);
+        return instance.owner != nullptr && instance.kind == Kind::Button &&
+                       instance.owner->widget_.take_focus() != 0
+                   ? TRUE
+                   : FALSE;
+    }
+
+    static void InitComponent(gpointer iface, gpointer /*data*/) {
+        auto* component = static_cast<AtkComponentIface*>(iface);
+        component->get_extents = GetExtents;
+        component->grab_focus = GrabFocus;
+    }
+
+    // --- AtkAction: the buttons' click ------------------------------------
+
+    // What a mouse click on the button does: it takes the focus and clicks,
+    // if it is still there and enabled by the time the loop comes to it.
+    static void ClickLater(void* object) {
+        const Instance& instance = *InstanceOf(object);
+        if (instance.owner != nullptr && instance.owner->widget_.active_r()) {
+            instance.owner->widget_.take_focus();
+            instance.owner->widget_.do_callback();
+        }
+        The().atk.g_object_unref(object);
+    }
+
+    static gboolean DoAction(AtkAction* action, gint index) {
+        const Instance& instance = *InstanceOf(action);
+        if (instance.owner == nullptr || index != 0 || !instance.owner->widget_.active_r()) {
+            return FALSE;
+        }
+        // The caller is not kept waiting while the click's handler runs, and
+        // the handler runs from FLTK's loop, as for a mouse click.
+        The().atk.g_object_ref(action);
+        Fl::add_timeout(0.0, ClickLater, action);
+        return TRUE;
+    }
+
+    static gint GetActionCount(AtkAction* /*action*/) { return 1; }
+
+    static const gchar* GetActionName(AtkAction* /*action*/, gint index) {
+        return index == 0 ? "click" : nullptr;
+    }
+
+    static void InitAction(gpointer iface, gpointer /*data*/) {
+        auto* action = static_cast<AtkActionIface*>(iface);
+        action->do_action = DoAction;
+        action->get_n_actions = GetActionCount;
+        action->get_name = GetActionName;
+    }
+
+    // --- AtkText: a control's caption ---------------------------------------
+
+    static std::string CaptionOf(void* text) {
+        Fl_Widget* widget = WidgetOf(text);
+        return widget == nullptr || widget->label() == nullptr ? std::string()
+                                                               : std::string(widget->label());
+    }
+
+    static gchar* Copy(const std::string& text) { return The().atk.g_strdup(text.c_str()); }
+
+    static gchar* GetText(AtkText* text, gint start, gint end) {
+        return Copy(Characters(CaptionOf(text), {start, end}));
+    }
+
+    static gint GetCharacterCount(AtkText* text) { return CharacterCount(CaptionOf(text)); }
+
+    static gunichar GetCharacterAt(AtkText* text, gint offset) {
+        return CharacterAt(CaptionOf(text), offset);
+    }
+
+    static TextUnit UnitOf(AtkTextBoundary boundary) {
+        switch (boundary) {
+        case ATK_TEXT_BOUNDARY_CHAR:
+            return TextUnit::Character;
+        case ATK_TEXT_BOUNDARY_WORD_START:
+            return TextUnit::WordStart;
+        case ATK_TEXT_BOUNDARY_WORD_END:
+            return TextUnit::WordEnd;
+        case ATK_TEXT_BOUNDARY_SENTENCE_START:
+            return TextUnit::SentenceStart;
+        case ATK_TEXT_BOUNDARY_SENTENCE_END:
+            return TextUnit::SentenceEnd;
+        case ATK_TEXT_BOUNDARY_LINE_START:
+            return TextUnit::LineStart;
+        case ATK_TEXT_BOUNDARY_LINE_END:
+            return TextUnit::LineEnd;
+        }
+        return TextUnit::Character;
+    }
+
+    static gchar* Cut(AtkText* text, TextRange (*unit)(std::string_view, int, TextUnit),
+                      gint offset, AtkTextBoundary boundary, gint* start, gint* end) {
+        const std::string caption = CaptionOf(text);
+        const TextRange range = unit(caption, offset, UnitOf(boundary));
+        *start = range.Start;
+        *end = range.End;
+        return Copy(Characters(caption, range));
+    }
+
+    static gchar* GetTextAt(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start,
+                            gint* end) {
+        return Cut(text, UnitAt, offset, boundary, start, end);
+    }
+    static gchar* GetTextBefore(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start,
+                                gint* end) {
+        return Cut(text, UnitBefore, offset, boundary, start, end);
+    }
+    static gchar* GetTextAfter(AtkText* text, gint offset, AtkTextBoundary boundary, gint* start,
+                               gint* end) {
+        return Cut(text, UnitAfter, offset, boundary, start, end);
+    }
+
+    static gchar* GetStringAt(AtkText* text, gint offset, AtkTextGranularity granularity,
+                              gint* start, gint* end) {
+        AtkTextBoundary boundary = ATK_TEXT_BOUNDARY_CHAR;
+        switch (granularity) {
+        case ATK_TEXT_GRANULARITY_CHAR:
+            break;
+        case ATK_TEXT_GRANULARITY_WORD:
+            boundary = ATK_TEXT_BOUNDARY_WORD_START;
+            break;
+        case ATK_TEXT_GRANULARITY_SENTENCE:
+            boundary = ATK_TEXT_BOUNDARY_SENTENCE_START;
+            break;
+        case ATK_TEXT_GRANULARITY_LINE:
+        case ATK_TEXT_GRANULARITY_PARAGRAPH:
+            boundary = ATK_TEXT_BOUNDARY_LINE_START;
+            break;
+        }
+        return GetTextAt(text, offset, boundary, start, end);
+    }
+
+    static void Place(void* text, const TextBox& box, AtkCoordType coordinates, gint* x, gint* y,
+                      gint* width, gint* height) {
+        *x = *y = *width = *height = 0;
+        Fl_Widget* widget = WidgetOf(text);
+        if (widget == nullptr || box.Width == 0) {
+            return;
+        }
+        Origin(*widget, coordinates, *x, *y);
+        *x += box.X;
+        *y += box.Y;
+        *width = box.Width;
+        *height = box.Height;
+    }
+
+    static void GetCharacterExtents(AtkText* text, gint offset, gint* x, gint* y, gint* width,
+                                    gint* height, AtkCoordType coordinates) {
+        Fl_Widget* widget = WidgetOf(text);
+        const bool inside = offset >= 0 && offset < GetCharacterCount(text);
+        Place(text, widget != nullptr && inside ? CharacterBox(*widget, offset) : TextBox{},
+              coordinates, x, y, width, height);
+    }
+
+    static void GetRangeExtents(AtkText* text, gint start, gint end, AtkCoordType coordinates,
+                                AtkTextRectangle* rectangle) {
+        Fl_Widget* widget = WidgetOf(text);
+        const int count = GetCharacterCount(text);
+        const TextRange range{std::clamp(start, 0, count),
+                              end < 0 ? count : std::clamp(end, 0, count)};
+        Place(text, widget != nullptr ? RangeBox(*widget, range) : TextBox{}, coordinates,
+              &rectangle->x, &rectangle->y, &rectangle->width, &rectangle->height);
+    }
+
+    static gint GetOffsetAtPoint(AtkText* text, gint x, gint y, AtkCoordType coordinates) {
+        Fl_Widget* widget = WidgetOf(text);
+        if (widget == nullptr) {
+            return -1;
+        }
+        int left = 0, top = 0;
+        Origin(*widget, coordinates, left, top);
+        return CharacterAtPoint(*widget, x - left, y - top);
+    }
+
+    // The caption cannot be selected, and has no caret but at its start.
+    static gint GetCaretOffset(AtkText* /*text*/) { return 0; }
+    static gint GetSelectionCount(AtkText* /*text*/) { return 0; }
+
+    static void InitText(gpointer iface, gpointer /*data*/) {
+        auto* text = static_cast<AtkTextIface*>(iface);
+        text->get_text = GetText;
+        text->get_character_count = GetCharacterCount;
+        text->get_character_at_offset = GetCharacterAt;
+        text->get_text_at_offset = GetTextAt;
+        text->get_text_before_offset = GetTextBefore;
+        text->get_text_after_offset = GetTextAfter;
+        text->get_string_at_offset = GetStringAt;
+        text->get_character_extents = GetCharacterExtents;
+        text->get_range_extents = GetRangeExtents;
+        text->get_offset_at_point = GetOffsetAtPoint;
+        text->get_caret_offset = GetCaretOffset;
+        text->get_n_selections = GetSelectionCount;
+    }
+
+    // --- AtkUtil: the root, the toolkit, and the bridge's listeners ---------
+
+    static AtkObject* GetRoot() { return The().root; }
+    static const gchar* GetToolkitName() { return "FLTK"; }
+    static const gchar* GetToolkitVersion() { return The().toolkitVersion.c_str(); }
+
+    // The bridge names what it listens to "Toolkit:Type:signal"; each becomes
+    // an emission hook on that signal of that type. The older "window:..."
+    // names are not ours: windows emit AtkWindow's signals.
+    static guint AddGlobalEventListener(GSignalEmissionHook listener, const gchar* eventType) {
+        AccessibleParts& parts = The();
+        const std::string_view name(eventType);
+        const std::size_t first = name.find(':');
+        const std::size_t second =
+            first == std::string_view::npos ? first : name.find(':', first + 1);
+        if (second == std::string_view::npos) {
+            return 0;
+        }
+        const std::string type(name.substr(first + 1, second - first - 1));
+        const std::string signalName(name.substr(second + 1));
+        const GType owner = parts.atk.g_type_from_name(type.c_str());
+        const guint signal = owner == 0 ? 0 : parts.atk.g_signal_lookup(signalName.c_str(), owner);
+        if (signal == 0) {
+            return 0;
+        }
+        parts.listeners.push_back(
+            {signal, parts.atk.g_signal_add_emission_hook(signal, 0, listener, nullptr, nullptr)});
+        // The bridge hooks the signals once it has heard what screen readers
+        // listen to, and drops what is told before; the start is told after.
+        if (!parts.startAnnounced) {
+            parts.startAnnounced = true;
+            parts.atk.g_idle_add_full(G_PRIORITY_LOW, AnnounceStart, nullptr, nullptr);
+        }
+        return static_cast<guint>(parts.listeners.size());
+    }
+
+    static void RemoveGlobalEventListener(guint id) {
+        AccessibleParts& parts = The();
+        if (id == 0 || id > parts.listeners.size() || parts.listeners[id - 1].hook == 0) {
+            return;
+        }
+        Listener& listener = parts.listeners[id - 1];
+        parts.atk.g_signal_remove_emission_hook(listener.signal, listener.hook);
+        listener.hook = 0;
+    }
+
+    static guint AddKeyEventListener(AtkKeySnoopFunc listener, gpointer data) {
+        AccessibleParts& parts = The();
+        parts.keyListeners.push_back({listener, data});
+        return static_cast<guint>(parts.keyListeners.size());
+    }
+
+    static void RemoveKeyEventListener(guint id) {
+        AccessibleParts& parts = The();
+        if (id != 0 && id <= parts.keyListeners.size()) {
+            parts.keyListeners[id - 1] = {};
+        }
+    }
+
+    // --- Starting -----------------------------------------------------------
+
+    void RegisterTypes() {
+        const GType parent = atk.atk_object_get_type();
+        GTypeInfo info{};
+        info.class_size = sizeof(AtkObjectClass);
+        info.class_init = InitObjectClass;
+        info.instance_size = sizeof(Instance);
+        const char* names[kKinds] = {"VantrelApplication", "VantrelWindow", "VantrelLabel",
+                                     "VantrelButton", "VantrelNotification"};
+        for (int kind = 0; kind < kKinds; ++kind) {
+            types[kind] =
+                atk.g_type_register_static(parent, names[kind], &info, static_cast<GTypeFlags>(0));
+        }
+        const GInterfaceInfo component{InitComponent, nullptr, nullptr};
+        const GInterfaceInfo action{InitAction, nullptr, nullptr};
+        const GInterfaceInfo text{InitText, nullptr, nullptr};
+        const GInterfaceInfo window{nullptr, nullptr, nullptr};
+        const auto add = [&](Kind kind, GType iface, const GInterfaceInfo& with) {
+            atk.g_type_add_interface_static(types[static_cast<int>(kind)], iface, &with);
+        };
+        add(Kind::Window, atk.atk_component_get_type(), component);
+        add(Kind::Window, atk.atk_window_get_type(), window);
+        add(Kind::Label, atk.atk_component_get_type(), component);
+        add(Kind::Label, atk.atk_text_get_type(), text);
+        add(Kind::Button, atk.atk_component_get_type(), component);
+        add(Kind::Button, atk.atk_action_get_type(), action);
+        add(Kind::Button, atk.atk_text_get_type(), text);
+    }
+
+    static void Start() {
+        AccessibleParts& parts = The();
+        if (parts.running || !parts.atk.Load(AccessibilityLibraries::Part::Bridge)) {
+            return;
+        }
+        parts.RegisterTypes();
+        auto* util =
+            static_cast<AtkUtilClass*>(parts.atk.g_type_class_ref(parts.atk.atk_util_get_type()));
+        util->get_root = GetRoot;
+        util->get_toolkit_name = GetToolkitName;
+        util->get_toolkit_version = GetToolkitVersion;
+        util->add_global_event_listener = AddGlobalEventListener;
+        util->remove_global_event_listener = RemoveGlobalEventListener;
+        util->add_key_event_listener = AddKeyEventListener;
+        util->remove_key_event_listener = RemoveKeyEventListener;
+        parts.root = parts.NewObject(Kind::Application, nullptr, ATK_ROLE_APPLICATION, nullptr);
+        for (AccessibleObject* form : parts.forms) {
+            form->MakeObjects();
+        }
+        if (!parts.pump.Start() || parts.atk.atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+            return;
+        }
+        parts.running = true;
+    }
+
+    // What a toolkit tells once it is on the bus: which window is active,
+    // then where its focus is.
+    static gboolean AnnounceStart(gpointer /*data*/) {
+        for (AccessibleObject* form : The().forms) {
+            if (form->active_) {
+                form->ActiveChanged(true);
+            }
+        }
+        return FALSE;
+    }
+
+    // The focus is told once the handler that moved it has finished, so
+    // that what else it changed (a new status, say) is told first, as GTK
+    // tells it; and only if it is still there.
+    static void TellFocusLater(void* object) {
+        AccessibleParts& parts = The();
+        auto* atk = static_cast<AtkObject*>(object);
+        const AccessibleObject* owner = OwnerOf(atk);
+        if (owner != nullptr && owner->focused_) {
+            parts.TellState(atk, ATK_STATE_FOCUSED, true);
+            parts.atk.atk_focus_tracker_notify(atk);
+        }
+        parts.atk.g_object_unref(atk);
+    }
+
+    // --- Keys ---------------------------------------------------------------
+
+    // A key as GTK hands it to ATK: its key symbol, the modifiers' state and
+    // the key's code as the display gives them, and as its string the
+    // character it types, or the symbol's name for a key that types none.
+    bool Snoop(const XKeyEvent& key) {
+        XKeyEvent copy = key;
+        char typed[16] = {};
+        KeySym symbol = NoSymbol;
+        const int length = XLookupString(&copy, typed, sizeof typed - 1, &symbol, nullptr);
+        const bool printable =
+            length == 1 && (std::isgraph(static_cast<unsigned char>(typed[0])) != 0 ||
+                            (key.state & ControlMask) != 0);
+        const char* name = XKeysymToString(symbol);
+        std::string string = printable ? std::string(typed, 1) : name == nullptr ? "" : name;
+        AtkKeyEventStruct event{};
+        event.type = key.type == KeyPress ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+        event.state = key.state;
+        event.keyval = static_cast<guint>(symbol);
+        event.length = static_cast<gint>(string.size());
+        event.string = string.data();
+        event.keycode = static_cast<guint16>(key.keycode);
+        event.timestamp = static_cast<guint32>(key.time);
+        bool consumed = false;
+        // A copy: a listener may add or remove listeners.
+        const std::vector<KeyListener> listening = keyListeners;
+        for (const KeyListener& listener : listening) {
+            if (listener.listener != nullptr && listener.listener(&event, listener.data) != 0) {
+                consumed = true;
+            }
+        }
+        return consumed;
+    }
+};
+
+namespace {
+
+AccessibleParts& Parts() { return AccessibleParts::The(); }
+
+AtkRole AtkRoleOf(AccessibleObject::Role role) {
+    switch (role) {
+    case AccessibleObject::Role::Frame:
+        return ATK_ROLE_FRAME;
+    case AccessibleObject::Role::Dialog:
+        return ATK_ROLE_DIALOG;
+    case AccessibleObject::Role::Label:
         return ATK_ROLE_LABEL;
-    case Kind::Button:
+    case AccessibleObject::Role::PushButton:
         return ATK_ROLE_PUSH_BUTTON;
     }
     return ATK_ROLE_UNKNOWN;
 }
 
-// What the node shows now, as if it had been told.
-void Remember(Node& node) {
-    node.toldCaption = CaptionOf(node);
-    if (node.widget != nullptr) {
-        node.toldEnabled = node.widget->active_r() != 0;
-        node.toldFocused = Fl::focus() == node.widget;
-        node.toldActive = Active(node);
+Kind KindOf(AccessibleObject::Role role) {
+    switch (role) {
+    case AccessibleObject::Role::Frame:
+    case AccessibleObject::Role::Dialog:
+        return Kind::Window;
+    case AccessibleObject::Role::Label:
+        return Kind::Label;
+    case AccessibleObject::Role::PushButton:
+        return Kind::Button;
     }
-}
-
-void MakeObjects(Node& tree) {
-    ForEach(tree, [](Node& node) {
-        const GType type = objectTypes[static_cast<int>(node.kind)];
-        auto* object = static_cast<NodeObject*>(api.object_new(type, nullptr));
-        object->node = &node;
-        object->atk.role = RoleOf(node);
-        node.object = &object->atk;
-        if (node.parent != nullptr) {
-            api.object_set_parent(node.object, node.parent->object);
-        }
-        Remember(node);
-    });
-}
-
-// --- Telling what changed ---------------------------------------------------
-
-void Emit(AtkObject* object, const char* signal) { api.signal_emit_by_name(object, signal); }
-
-void TellState(Node& node, AtkStateType state, bool on) {
-    api.object_notify_state_change(node.object, state, on ? TRUE : FALSE);
-}
-
-void Tell(Node& node) {
-    if (node.widget == nullptr) {
-        return;
-    }
-    const std::string caption = CaptionOf(node);
-    if (caption != node.toldCaption) {
-        const std::string old = node.toldCaption;
-        node.toldCaption = caption;
-        if (node.kind == Kind::Label) {
-            api.signal_emit_by_name(node.object, "text-remove", 0, CharacterCount(old),
-                                    old.c_str());
-        }
-        api.object_notify(reinterpret_cast<GObject*>(node.object), "accessible-name");
-        if (node.kind == Kind::Label) {
-            api.signal_emit_by_name(node.object, "text-insert", 0, CharacterCount(caption),
-                                    caption.c_str());
-        }
-    }
-    const bool enabled = node.widget->active_r() != 0;
-    if (enabled != node.toldEnabled) {
-        node.toldEnabled = enabled;
-        TellState(node, ATK_STATE_ENABLED, enabled);
-        TellState(node, ATK_STATE_SENSITIVE, enabled);
-    }
-    if (node.kind == Kind::Window && Active(node) != node.toldActive) {
-        node.toldActive = Active(node);
-        TellState(node, ATK_STATE_ACTIVE, node.toldActive);
-        Emit(node.object, node.toldActive ? "activate" : "deactivate");
-    }
-}
-
-// The keyboard's focus moves from FLTK's side (Tab, a click), so it is
-// compared with what was told once every turn of the loop; a window that
-// becomes active says again where its focus is.
-void TellFocus(bool windowActivated) {
-    Node* focused = nullptr;
-    ForEach(application, [&](Node& node) {
-        if (node.kind == Kind::Button && node.toldFocused && Fl::focus() != node.widget) {
-            node.toldFocused = false;
-            TellState(node, ATK_STATE_FOCUSED, false);
-        }
-        if (node.kind == Kind::Button && Fl::focus() == node.widget) {
-            focused = &node;
-        }
-    });
-    if (focused != nullptr && (!focused->toldFocused || windowActivated)) {
-        focused->toldFocused = true;
-        TellState(*focused, ATK_STATE_FOCUSED, true);
-        api.focus_tracker_notify(focused->object);
-    }
-}
-
-void TellChanges() {
-    bool activated = false;
-    ForEach(application, [&](Node& node) {
-        const bool wasActive = node.toldActive;
-        Tell(node);
-        activated = activated || (node.toldActive && !wasActive);
-    });
-    TellFocus(activated);
-}
-
-// --- GLib's main context, run by FLTK's loop ------------------------------
-
-struct Pump {
-    GMainContext* context = nullptr;
-    std::vector<GPollFD> fds;
-    std::vector<int> watched;
-    gint priority = 0;
-    bool prepared = false;
-};
-Pump pump;
-
-void Woken(FL_SOCKET /*fd*/, void* /*data*/) {}
-void WokenByTime(void* /*data*/) {}
-
-// Every turn of FLTK's loop, before it waits: what GLib's descriptors have
-// ready is dispatched, the widgets' changes are told, and FLTK is given
-// GLib's descriptors and time to wait on. Nothing here waits.
-void Turn(void* /*data*/) {
-    if (pump.prepared) {
-        // GLib's GPollFD is struct pollfd on Linux, field for field.
-        poll(reinterpret_cast<pollfd*>(pump.fds.data()), pump.fds.size(), 0);
-        if (api.main_context_check(pump.context, pump.priority, pump.fds.data(),
-                                   static_cast<gint>(pump.fds.size())) == TRUE) {
-            api.main_context_dispatch(pump.context);
-        }
-        pump.prepared = false;
-    }
-    TellChanges();
-
-    api.main_context_prepare(pump.context, &pump.priority);
-    gint timeout = -1;
-    gint count = 0;
-    do {
-        pump.fds.resize(static_cast<std::size_t>(std::max(count, 8)));
-        count = api.main_context_query(pump.context, pump.priority, &timeout, pump.fds.data(),
-                                       static_cast<gint>(pump.fds.size()));
-    } while (static_cast<std::size_t>(count) > pump.fds.size());
-    pump.fds.resize(static_cast<std::size_t>(count));
-    for (const int fd : pump.watched) {
-        Fl::remove_fd(fd);
-    }
-    pump.watched.clear();
-    for (const GPollFD& fd : pump.fds) {
-        int when = 0;
-        when |= (fd.events & G_IO_IN) != 0 ? FL_READ : 0;
-        when |= (fd.events & G_IO_OUT) != 0 ? FL_WRITE : 0;
-        when |= (fd.events & G_IO_PRI) != 0 ? FL_EXCEPT : 0;
-        if (when != 0) {
-            Fl::add_fd(fd.fd, when, Woken);
-            pump.watched.push_back(fd.fd);
-        }
-    }
-    Fl::remove_timeout(WokenByTime);
-    if (timeout >= 0) {
-        Fl::add_timeout(timeout / 1000.0, WokenByTime);
-    }
-    pump.prepared = true;
-}
-
-void StartBridge() {
-    if (running || !Load()) {
-        return;
-    }
-    RegisterTypes();
-    auto* util = static_cast<AtkUtilClass*>(api.type_class_ref(api.util_get_type()));
-    util->get_root = GetRoot;
-    util->get_toolkit_name = GetToolkitName;
-    util->get_toolkit_version = GetToolkitVersion;
-    util->add_global_event_listener = AddGlobalEventListener;
-    util->remove_global_event_listener = RemoveGlobalEventListener;
-    MakeObjects(application);
-
-    pump.context = api.main_context_default();
-    // Owned by this thread for good, so that the loop may run it.
-    if (api.main_context_acquire(pump.context) == FALSE ||
-        api.bridge_adaptor_init(nullptr, nullptr) != 0) {
-        return;
-    }
-    running = true;
-    Fl::add_check(Turn);
-}
-
-Node* FormOf(const Fl_Window& window) {
-    const auto at = std::ranges::find_if(application.children,
-                                         [&](const auto& form) { return form->widget == &window; });
-    return at == application.children.end() ? nullptr : at->get();
+    return Kind::Label;
 }
 
 } // namespace
 
+AccessibleObject::AccessibleObject(Role role, Fl_Window& window)
+    : role_(role), widget_(window), parent_(nullptr) {}
+
+AccessibleObject::AccessibleObject(Role role, Fl_Widget& control, AccessibleObject& form)
+    : role_(role), widget_(control), parent_(&form) {
+    form.children_.push_back(this);
+    if (form.object_ != nullptr) {
+        MakeObjects();
+        Parts().atk.g_signal_emit_by_name(form.object_, "children-changed::add",
+                                          static_cast<guint>(form.children_.size() - 1), object_);
+    }
+}
+
+AccessibleObject::~AccessibleObject() {
+    AccessibleParts& parts = Parts();
+    for (AccessibleObject* child : children_) {
+        child->parent_ = nullptr;
+    }
+    std::vector<AccessibleObject*>& siblings =
+        parent_ != nullptr ? parent_->children_ : parts.forms;
+    const auto at = std::ranges::find(siblings, this);
+    const auto index = static_cast<guint>(at - siblings.begin());
+    const bool listed = at != siblings.end();
+    if (listed) {
+        siblings.erase(at);
+    }
+    if (object_ == nullptr) {
+        return;
+    }
+    AtkObject* objects[] = {object_, notification_};
+    for (AtkObject* object : objects) {
+        if (object != nullptr) {
+            AccessibleParts::InstanceOf(object)->owner = nullptr;
+            parts.TellState(object, ATK_STATE_DEFUNCT, true);
+        }
+    }
+    AtkObject* parent = parent_ != nullptr ? parent_->object_ : parts.root;
+    if (listed && parent != nullptr) {
+        parts.atk.g_signal_emit_by_name(parent, "children-changed::remove", index, object_);
+    }
+    for (AtkObject* object : objects) {
+        if (object != nullptr) {
+            parts.atk.g_object_unref(object);
+        }
+    }
+}
+
+void AccessibleObject::MakeObjects() {
+    AccessibleParts& parts = Parts();
+    AtkObject* parent = parent_ != nullptr ? parent_->object_ : parts.root;
+    object_ = parts.NewObject(KindOf(role_), this, AtkRoleOf(role_), parent);
+    for (AccessibleObject* child : children_) {
+        child->MakeObjects();
+    }
+}
+
+bool AccessibleObject::OnScreen() const {
+    return widget_.type() >= FL_WINDOW && static_cast<Fl_Window&>(widget_).shown() != 0 &&
+           widget_.visible() != 0;
+}
+
+void AccessibleObject::CaptionChanged(const std::string& old) {
+    AccessibleParts& parts = Parts();
+    if (object_ == nullptr || !parts.running) {
+        return;
+    }
+    const std::string caption = widget_.label() == nullptr ? "" : widget_.label();
+    if (caption == old) {
+        return;
+    }
+    if (role_ == Role::Label || role_ == Role::PushButton) {
+        parts.atk.g_signal_emit_by_name(object_, "text-remove", 0, CharacterCount(old),
+                                        old.c_str());
+    }
+    parts.atk.g_object_notify(reinterpret_cast<GObject*>(object_), "accessible-name");
+    if (role_ == Role::Label || role_ == Role::PushButton) {
+        parts.atk.g_signal_emit_by_name(object_, "text-insert", 0, CharacterCount(caption),
+                                        caption.c_str());
+    }
+    if (role_ == Role::Label && parent_ != nullptr && parent_->OnScreen()) {
+        parent_->Notify(caption);
+    }
+}
+
+void AccessibleObject::Notify(const std::string& caption) {
+    AccessibleParts& parts = Parts();
+    HideNotice();
+    if (notification_ == nullptr) {
+        notification_ = parts.NewObject(Kind::Notification, this, ATK_ROLE_NOTIFICATION, object_);
+    }
+    notice_ = caption;
+    noticeShown_ = true;
+    parts.atk.g_signal_emit_by_name(object_, "children-changed::add",
+                                    static_cast<guint>(children_.size()), notification_);
+    parts.TellState(notification_, ATK_STATE_SHOWING, true);
+}
+
+void AccessibleObject::HideNotice() {
+    if (!noticeShown_) {
+        return;
+    }
+    AccessibleParts& parts = Parts();
+    noticeShown_ = false;
+    parts.TellState(notification_, ATK_STATE_SHOWING, false);
+    parts.atk.g_signal_emit_by_name(object_, "children-changed::remove",
+                                    static_cast<guint>(children_.size()), notification_);
+}
+
+void AccessibleObject::EnabledChanged() {
+    AccessibleParts& parts = Parts();
+    if (object_ == nullptr || !parts.running) {
+        return;
+    }
+    const bool enabled = widget_.active_r() != 0;
+    parts.TellState(object_, ATK_STATE_ENABLED, enabled);
+    parts.TellState(object_, ATK_STATE_SENSITIVE, enabled);
+}
+
+void AccessibleObject::FocusChanged(bool focused) {
+    AccessibleParts& parts = Parts();
+    focused_ = focused;
+    if (object_ == nullptr || !parts.running) {
+        return;
+    }
+    if (!focused) {
+        parts.TellState(object_, ATK_STATE_FOCUSED, false);
+        return;
+    }
+    parts.atk.g_object_ref(object_);
+    Fl::add_timeout(0.0, AccessibleParts::TellFocusLater, object_);
+}
+
+void AccessibleObject::Shown() {
+    AccessibleParts& parts = Parts();
+    if (listed_) {
+        return;
+    }
+    listed_ = true;
+    parts.forms.push_back(this);
+    if (parts.running) {
+        MakeObjects();
+        parts.atk.g_signal_emit_by_name(parts.root, "children-changed::add",
+                                        static_cast<guint>(parts.forms.size() - 1), object_);
+    }
+}
+
+void AccessibleObject::Mapped() {
+    AccessibleParts& parts = Parts();
+    if (parts.watching) {
+        return;
+    }
+    parts.watching = true;
+    WatchForAssistiveTechnology(AccessibleParts::Start);
+}
+
+void AccessibleObject::ActiveChanged(bool active) {
+    AccessibleParts& parts = Parts();
+    active_ = active;
+    if (object_ == nullptr || !parts.running) {
+        return;
+    }
+    parts.TellState(object_, ATK_STATE_ACTIVE, active);
+    parts.Emit(object_, active ? "activate" : "deactivate");
+    if (!active) {
+        return;
+    }
+    // A window that becomes active says again where its focus is.
+    for (AccessibleObject* control : children_) {
+        if (control->focused_) {
+            control->FocusChanged(true);
+        }
+    }
+}
+
 void NameAccessibleApplication(const std::string& name) {
     // The name the desktop knows the program by: its windows' WM_CLASS
     // class, which FLTK makes from the title by capitalising it.
+    std::string& applicationName = Parts().applicationName;
     applicationName = name;
     if (!applicationName.empty()) {
         applicationName[0] =
@@ -682,71 +825,18 @@ void NameAccessibleApplication(const std::string& name) {
     }
 }
 
-void AccessibleFormShown(Fl_Window& window, bool dialog) {
-    if (FormOf(window) != nullptr) {
-        return;
+bool AccessibleKeyConsumed(int event) {
+    AccessibleParts& parts = Parts();
+    if (!parts.running || parts.keyListeners.empty() || fl_xevent == nullptr ||
+        (event != FL_KEYDOWN && event != FL_KEYUP) ||
+        (fl_xevent->type != KeyPress && fl_xevent->type != KeyRelease)) {
+        return false;
     }
-    auto form = std::make_unique<Node>();
-    form->kind = Kind::Window;
-    form->widget = &window;
-    form->dialog = dialog;
-    form->parent = &application;
-    // The controls a form has when shown are the ones it keeps.
-    for (int i = 0; i < window.children(); ++i) {
-        Fl_Widget* widget = window.child(i);
-        auto control = std::make_unique<Node>();
-        if (dynamic_cast<Fl_Button*>(widget) != nullptr) {
-            control->kind = Kind::Button;
-        } else if (dynamic_cast<Fl_Box*>(widget) != nullptr) {
-            control->kind = Kind::Label;
-        } else {
-            continue;
-        }
-        control->widget = widget;
-        control->parent = form.get();
-        form->children.push_back(std::move(control));
-    }
-    Node& added = *application.children.emplace_back(std::move(form));
-    if (running) {
-        MakeObjects(added);
-        api.signal_emit_by_name(application.object, "children-changed::add",
-                                static_cast<guint>(application.children.size() - 1), added.object);
-    }
+    return parts.Snoop(fl_xevent->xkey);
 }
 
-void AccessibleWindowMapped() {
-    if (watching) {
-        return;
+void AccessibleInput() {
+    for (AccessibleObject* form : Parts().forms) {
+        form->HideNotice();
     }
-    watching = true;
-    WatchForAssistiveTechnology(StartBridge);
-}
-
-void AccessibleWindowFocus(Fl_Window& window, bool focused) {
-    if (focused) {
-        keyboardWindow = &window;
-    } else if (keyboardWindow == &window) {
-        keyboardWindow = nullptr;
-    }
-}
-
-void AccessibleFormGone(Fl_Window& window) {
-    if (keyboardWindow == &window) {
-        keyboardWindow = nullptr;
-    }
-    Node* form = FormOf(window);
-    if (form == nullptr) {
-        return;
-    }
-    if (running) {
-        const auto index = static_cast<guint>(GetIndexInParent(form->object));
-        ForEach(*form, [](Node& node) {
-            reinterpret_cast<NodeObject*>(node.object)->node = nullptr;
-            api.object_notify_state_change(node.object, ATK_STATE_DEFUNCT, TRUE);
-        });
-        api.signal_emit_by_name(application.object, "children-changed::remove", index,
-                                form->object);
-        ForEach(*form, [](Node& node) { api.object_unref(node.object); });
-    }
-    std::erase_if(application.children, [form](const auto& node) { return node.get() == form; });
 }

@@ -1,92 +1,19 @@
 #include "accessibility_bus.h"
 
+#include "accessibility_libraries.h"
+
 #include <FL/Fl.H>
 
-#include <dbus/dbus.h>
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
-
-// libdbus, looked up at run time: the program needs it only to ask.
-struct Dbus {
-    decltype(&::dbus_error_init) error_init = nullptr;
-    decltype(&::dbus_error_free) error_free = nullptr;
-    decltype(&::dbus_address_escape_value) address_escape_value = nullptr;
-    decltype(&::dbus_free) free = nullptr;
-    decltype(&::dbus_connection_open_private) connection_open_private = nullptr;
-    decltype(&::dbus_bus_register) bus_register = nullptr;
-    decltype(&::dbus_bus_add_match) bus_add_match = nullptr;
-    decltype(&::dbus_connection_set_exit_on_disconnect) connection_set_exit_on_disconnect = nullptr;
-    decltype(&::dbus_connection_get_unix_fd) connection_get_unix_fd = nullptr;
-    decltype(&::dbus_connection_read_write) connection_read_write = nullptr;
-    decltype(&::dbus_connection_pop_message) connection_pop_message = nullptr;
-    decltype(&::dbus_connection_send) connection_send = nullptr;
-    decltype(&::dbus_connection_flush) connection_flush = nullptr;
-    decltype(&::dbus_message_new_method_call) message_new_method_call = nullptr;
-    decltype(&::dbus_message_set_auto_start) message_set_auto_start = nullptr;
-    decltype(&::dbus_message_append_args) message_append_args = nullptr;
-    decltype(&::dbus_message_unref) message_unref = nullptr;
-    decltype(&::dbus_message_get_type) message_get_type = nullptr;
-    decltype(&::dbus_message_get_reply_serial) message_get_reply_serial = nullptr;
-    decltype(&::dbus_message_is_signal) message_is_signal = nullptr;
-    decltype(&::dbus_message_iter_init) message_iter_init = nullptr;
-    decltype(&::dbus_message_iter_next) message_iter_next = nullptr;
-    decltype(&::dbus_message_iter_recurse) message_iter_recurse = nullptr;
-    decltype(&::dbus_message_iter_get_arg_type) message_iter_get_arg_type = nullptr;
-    decltype(&::dbus_message_iter_get_basic) message_iter_get_basic = nullptr;
-};
-
-template <typename Function> void Find(void* library, const char* name, Function*& function) {
-    function = reinterpret_cast<Function*>(dlsym(library, name));
-}
-
-bool Load(Dbus& d) {
-    // Never closed: a library that has been used stays for the process.
-    void* library = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        return false;
-    }
-    Find(library, "dbus_error_init", d.error_init);
-    Find(library, "dbus_error_free", d.error_free);
-    Find(library, "dbus_address_escape_value", d.address_escape_value);
-    Find(library, "dbus_free", d.free);
-    Find(library, "dbus_connection_open_private", d.connection_open_private);
-    Find(library, "dbus_bus_register", d.bus_register);
-    Find(library, "dbus_bus_add_match", d.bus_add_match);
-    Find(library, "dbus_connection_set_exit_on_disconnect", d.connection_set_exit_on_disconnect);
-    Find(library, "dbus_connection_get_unix_fd", d.connection_get_unix_fd);
-    Find(library, "dbus_connection_read_write", d.connection_read_write);
-    Find(library, "dbus_connection_pop_message", d.connection_pop_message);
-    Find(library, "dbus_connection_send", d.connection_send);
-    Find(library, "dbus_connection_flush", d.connection_flush);
-    Find(library, "dbus_message_new_method_call", d.message_new_method_call);
-    Find(library, "dbus_message_set_auto_start", d.message_set_auto_start);
-    Find(library, "dbus_message_append_args", d.message_append_args);
-    Find(library, "dbus_message_unref", d.message_unref);
-    Find(library, "dbus_message_get_type", d.message_get_type);
-    Find(library, "dbus_message_get_reply_serial", d.message_get_reply_serial);
-    Find(library, "dbus_message_is_signal", d.message_is_signal);
-    Find(library, "dbus_message_iter_init", d.message_iter_init);
-    Find(library, "dbus_message_iter_next", d.message_iter_next);
-    Find(library, "dbus_message_iter_recurse", d.message_iter_recurse);
-    Find(library, "dbus_message_iter_get_arg_type", d.message_iter_get_arg_type);
-    Find(library, "dbus_message_iter_get_basic", d.message_iter_get_basic);
-    return d.error_init && d.error_free && d.address_escape_value && d.free &&
-           d.connection_open_private && d.bus_register && d.bus_add_match &&
-           d.connection_set_exit_on_disconnect && d.connection_get_unix_fd &&
-           d.connection_read_write && d.connection_pop_message && d.connection_send &&
-           d.connection_flush && d.message_new_method_call && d.message_set_auto_start &&
-           d.message_append_args && d.message_unref && d.message_get_type &&
-           d.message_get_reply_serial && d.message_is_signal && d.message_iter_init &&
-           d.message_iter_next && d.message_iter_recurse && d.message_iter_get_arg_type &&
-           d.message_iter_get_basic;
-}
 
 const char* Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -111,135 +38,315 @@ bool EnvironmentAsks() {
     return false;
 }
 
+constexpr const char* kBusDaemon = "org.freedesktop.DBus";
+constexpr const char* kBusDaemonPath = "/org/freedesktop/DBus";
 constexpr const char* kA11yBus = "org.a11y.Bus";
 constexpr const char* kA11yPath = "/org/a11y/bus";
 constexpr const char* kStatus = "org.a11y.Status";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+// Where the AT-SPI bridge looks first for the accessibility bus.
+constexpr const char* kA11yAddressVariable = "AT_SPI_BUS_ADDRESS";
 
+// A private connection to a bus, run by FLTK's loop: it never waits for the
+// bus, not even to authenticate or to say Hello, so a bus that does not
+// answer leaves the forms as they are. What the bus sends goes to read.
+class BusConnection {
+public:
+    BusConnection(const AccessibilityLibraries& dbus, std::function<void(DBusMessage*)> read)
+        : dbus_(dbus), read_(std::move(read)) {}
+    ~BusConnection() {
+        if (connection_ != nullptr) {
+            dbus_.dbus_connection_set_watch_functions(connection_, nullptr, nullptr, nullptr,
+                                                      nullptr, nullptr);
+            dbus_.dbus_connection_set_dispatch_status_function(connection_, nullptr, nullptr,
+                                                               nullptr);
+            Fl::remove_timeout(&BusConnection::Dispatch, this);
+            dbus_.dbus_connection_close(connection_);
+            dbus_.dbus_connection_unref(connection_);
+        }
+    }
+    BusConnection(const BusConnection&) = delete;
+    BusConnection& operator=(const BusConnection&) = delete;
+
+    // Connects the socket and queues the bus's Hello; false where there is
+    // no bus to connect to.
+    bool Open(const std::string& address) {
+        DBusError error;
+        dbus_.dbus_error_init(&error);
+        connection_ = dbus_.dbus_connection_open_private(address.c_str(), &error);
+        dbus_.dbus_error_free(&error);
+        if (connection_ == nullptr) {
+            return false;
+        }
+        dbus_.dbus_connection_set_exit_on_disconnect(connection_, FALSE);
+        dbus_.dbus_connection_add_filter(connection_, &BusConnection::Filter, this, nullptr);
+        dbus_.dbus_connection_set_dispatch_status_function(
+            connection_, &BusConnection::DispatchStatusChanged, this, nullptr);
+        if (dbus_.dbus_connection_set_watch_functions(
+                connection_, &BusConnection::AddWatch, &BusConnection::RemoveWatch,
+                &BusConnection::ToggleWatch, this, nullptr) == FALSE) {
+            return false;
+        }
+        hello_ = Call(kBusDaemon, kBusDaemonPath, kBusDaemon, "Hello", nullptr);
+        return hello_ != 0;
+    }
+
+    // Queues a method call, never starting a service to answer it; its
+    // serial, which the reply names, or 0.
+    dbus_uint32_t Call(const char* service, const char* path, const char* interface,
+                       const char* method, const char* argument) {
+        DBusMessage* call = dbus_.dbus_message_new_method_call(service, path, interface, method);
+        if (call == nullptr) {
+            return 0;
+        }
+        dbus_.dbus_message_set_auto_start(call, FALSE);
+        if (argument != nullptr) {
+            dbus_.dbus_message_append_args(call, DBUS_TYPE_STRING, &argument, DBUS_TYPE_INVALID);
+        }
+        dbus_uint32_t serial = 0;
+        dbus_.dbus_connection_send(connection_, call, &serial);
+        dbus_.dbus_message_unref(call);
+        return serial;
+    }
+
+    // Without an error to fill, it queues the rule and waits for nothing.
+    void AddMatch(const char* rule) { dbus_.dbus_bus_add_match(connection_, rule, nullptr); }
+
+    dbus_uint32_t Hello() const { return hello_; }
+
+private:
+    static DBusHandlerResult Filter(DBusConnection* /*connection*/, DBusMessage* message,
+                                    void* self) {
+        static_cast<BusConnection*>(self)->read_(message);
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    }
+
+    // libdbus says which of its sockets' readiness it waits for; FLTK's
+    // loop waits on it, and hands it back when it comes.
+    static dbus_bool_t AddWatch(DBusWatch* watch, void* self) {
+        auto& connection = *static_cast<BusConnection*>(self);
+        connection.watches_.push_back(watch);
+        connection.Update(connection.dbus_.dbus_watch_get_unix_fd(watch));
+        return TRUE;
+    }
+
+    static void RemoveWatch(DBusWatch* watch, void* self) {
+        auto& connection = *static_cast<BusConnection*>(self);
+        std::erase(connection.watches_, watch);
+        connection.Update(connection.dbus_.dbus_watch_get_unix_fd(watch));
+    }
+
+    static void ToggleWatch(DBusWatch* watch, void* self) {
+        auto& connection = *static_cast<BusConnection*>(self);
+        connection.Update(connection.dbus_.dbus_watch_get_unix_fd(watch));
+    }
+
+    // What the enabled watches of a socket wait for.
+    unsigned int Wanted(int fd) const {
+        unsigned int wanted = 0;
+        for (DBusWatch* watch : watches_) {
+            if (dbus_.dbus_watch_get_unix_fd(watch) == fd &&
+                dbus_.dbus_watch_get_enabled(watch) == TRUE) {
+                wanted |= dbus_.dbus_watch_get_flags(watch);
+            }
+        }
+        return wanted;
+    }
+
+    void Update(int fd) {
+        Fl::remove_fd(fd);
+        const unsigned int wanted = Wanted(fd);
+        if ((wanted & DBUS_WATCH_READABLE) != 0) {
+            Fl::add_fd(fd, FL_READ, &BusConnection::Readable, this);
+        }
+        if ((wanted & DBUS_WATCH_WRITABLE) != 0) {
+            Fl::add_fd(fd, FL_WRITE, &BusConnection::Writable, this);
+        }
+    }
+
+    static void Readable(int fd, void* self) {
+        static_cast<BusConnection*>(self)->Handle(fd, DBUS_WATCH_READABLE);
+    }
+    static void Writable(int fd, void* self) {
+        static_cast<BusConnection*>(self)->Handle(fd, DBUS_WATCH_WRITABLE);
+    }
+
+    void Handle(int fd, unsigned int flag) {
+        // A copy: handling a watch may add, remove or toggle watches.
+        const std::vector<DBusWatch*> watches = watches_;
+        for (DBusWatch* watch : watches) {
+            if (dbus_.dbus_watch_get_unix_fd(watch) == fd &&
+                (dbus_.dbus_watch_get_flags(watch) & flag) != 0 &&
+                dbus_.dbus_watch_get_enabled(watch) == TRUE) {
+                dbus_.dbus_watch_handle(watch, flag);
+            }
+        }
+        Dispatch(this);
+    }
+
+    // What has been read is handed to the filter, never waiting for more.
+    static void Dispatch(void* self) {
+        auto& connection = *static_cast<BusConnection*>(self);
+        while (connection.dbus_.dbus_connection_dispatch(connection.connection_) ==
+               DBUS_DISPATCH_DATA_REMAINS) {
+        }
+    }
+
+    // Messages may be read while one is sent, with no socket to wake the loop.
+    static void DispatchStatusChanged(DBusConnection* /*connection*/, DBusDispatchStatus status,
+                                      void* self) {
+        if (status == DBUS_DISPATCH_DATA_REMAINS) {
+            Fl::add_timeout(0.0, &BusConnection::Dispatch, self);
+        }
+    }
+
+    const AccessibilityLibraries& dbus_;
+    std::function<void(DBusMessage*)> read_;
+    DBusConnection* connection_ = nullptr;
+    std::vector<DBusWatch*> watches_;
+    dbus_uint32_t hello_ = 0;
+};
+
+// Whether assistive technology is on, followed on the session bus for the
+// life of the program; once it is, where the accessibility bus is, and that
+// it answers, before the bridge is started to use it.
 class Watch {
 public:
     explicit Watch(std::function<void()> wanted) : wanted_(std::move(wanted)) {}
 
+    bool Load() { return dbus_.Load(AccessibilityLibraries::Part::Bus); }
+
     // Connects to the bus at address, or else at the socket, and asks;
     // false where there is no bus to ask.
-    bool Start(std::string address, const std::string& socket) {
-        if (!Load(dbus_)) {
-            return false;
-        }
+    bool Start(std::string address, const std::string& socket, bool asked) {
         if (address.empty()) {
-            char* escaped = dbus_.address_escape_value(socket.c_str());
+            char* escaped = dbus_.dbus_address_escape_value(socket.c_str());
             if (escaped == nullptr) {
                 return false;
             }
             address = "unix:path=" + std::string(escaped);
-            dbus_.free(escaped);
+            dbus_.dbus_free(escaped);
         }
-        DBusError error;
-        dbus_.error_init(&error);
-        connection_ = dbus_.connection_open_private(address.c_str(), &error);
-        if (connection_ == nullptr || dbus_.bus_register(connection_, &error) == FALSE) {
-            dbus_.error_free(&error);
+        session_ = std::make_unique<BusConnection>(
+            dbus_, [this](DBusMessage* message) { ReadSession(message); });
+        if (!session_->Open(address)) {
             return false;
         }
-        dbus_.connection_set_exit_on_disconnect(connection_, FALSE);
-        // Without an error to fill, neither waits for the bus's answer.
-        dbus_.bus_add_match(connection_,
-                            "type='signal',sender='org.a11y.Bus',path='/org/a11y/bus',"
-                            "interface='org.freedesktop.DBus.Properties',"
-                            "member='PropertiesChanged',arg0='org.a11y.Status'",
-                            nullptr);
+        if (asked) {
+            On();
+            return true;
+        }
+        session_->AddMatch("type='signal',sender='org.a11y.Bus',path='/org/a11y/bus',"
+                           "interface='org.freedesktop.DBus.Properties',"
+                           "member='PropertiesChanged',arg0='org.a11y.Status'");
         // The accessibility bus's service may start after the program.
-        dbus_.bus_add_match(connection_,
-                            "type='signal',sender='org.freedesktop.DBus',"
-                            "interface='org.freedesktop.DBus',member='NameOwnerChanged',"
-                            "arg0='org.a11y.Bus'",
-                            nullptr);
+        session_->AddMatch("type='signal',sender='org.freedesktop.DBus',"
+                           "interface='org.freedesktop.DBus',member='NameOwnerChanged',"
+                           "arg0='org.a11y.Bus'");
         AskStatus();
-        int fd = -1;
-        if (dbus_.connection_get_unix_fd(connection_, &fd) == FALSE) {
-            return false;
-        }
-        Fl::add_fd(fd, FL_READ, &Watch::Readable, this);
         return true;
     }
 
 private:
-    // Sends the question without waiting: the answer comes through the loop.
     void AskStatus() {
-        DBusMessage* ask =
-            dbus_.message_new_method_call(kA11yBus, kA11yPath, kProperties, "GetAll");
-        if (ask == nullptr) {
-            return;
-        }
-        // Asking must not start the accessibility bus where nobody has.
-        dbus_.message_set_auto_start(ask, FALSE);
-        const char* interface = kStatus;
-        dbus_.message_append_args(ask, DBUS_TYPE_STRING, &interface, DBUS_TYPE_INVALID);
-        dbus_.connection_send(connection_, ask, &asked_);
-        dbus_.message_unref(ask);
-        dbus_.connection_flush(connection_); // onto a local socket; no answer awaited
+        askedStatus_ = session_->Call(kA11yBus, kA11yPath, kProperties, "GetAll", kStatus);
     }
 
-    static void Readable(int fd, void* self) {
-        auto& watch = *static_cast<Watch*>(self);
-        if (watch.dbus_.connection_read_write(watch.connection_, 0) == FALSE) {
-            Fl::remove_fd(fd); // the bus went away
+    // Assistive technology is on: the accessibility bus is looked for, once.
+    void On() {
+        if (on_) {
             return;
         }
-        while (DBusMessage* message = watch.dbus_.connection_pop_message(watch.connection_)) {
-            watch.Read(message);
-            watch.dbus_.message_unref(message);
+        on_ = true;
+        const std::string given = Environment(kA11yAddressVariable);
+        if (!given.empty()) {
+            Probe(given);
+            return;
+        }
+        askedAddress_ = session_->Call(kA11yBus, kA11yPath, kA11yBus, "GetAddress", nullptr);
+    }
+
+    // The bridge connects to the accessibility bus and says Hello waiting for
+    // the answer; it is started only once this connection's Hello has been
+    // answered there, and is told the address, so that it asks no bus first.
+    void Probe(const std::string& address) {
+        address_ = address;
+        probe_ = std::make_unique<BusConnection>(
+            dbus_, [this](DBusMessage* message) { ReadProbe(message); });
+        if (!probe_->Open(address)) {
+            Fl::add_timeout(0.0, &Watch::DropProbe, this);
         }
     }
 
-    void Read(DBusMessage* message) {
+    static void DropProbe(void* self) { static_cast<Watch*>(self)->probe_.reset(); }
+
+    void ReadProbe(DBusMessage* message) {
+        if (dbus_.dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_RETURN ||
+            dbus_.dbus_message_get_reply_serial(message) != probe_->Hello()) {
+            return;
+        }
+        // Not from inside libdbus's dispatch of the connection it closes.
+        Fl::add_timeout(0.0, &Watch::DropProbe, this);
+        setenv(kA11yAddressVariable, address_.c_str(), 1);
+        Wanted();
+    }
+
+    void ReadSession(DBusMessage* message) {
         DBusMessageIter arguments;
-        const bool hasArguments = dbus_.message_iter_init(message, &arguments) == TRUE;
-        if (dbus_.message_get_type(message) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-            dbus_.message_get_reply_serial(message) == asked_) {
+        const bool hasArguments = dbus_.dbus_message_iter_init(message, &arguments) == TRUE;
+        const int type = dbus_.dbus_message_get_type(message);
+        const dbus_uint32_t replyTo = dbus_.dbus_message_get_reply_serial(message);
+        if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN && replyTo == askedStatus_) {
             if (hasArguments && ReadStatus(arguments)) {
-                Wanted();
+                On();
             }
-        } else if (dbus_.message_is_signal(message, kProperties, "PropertiesChanged") == TRUE) {
-            // The interface's name, then what changed.
-            if (hasArguments && dbus_.message_iter_next(&arguments) == TRUE &&
-                ReadStatus(arguments)) {
-                Wanted();
+        } else if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN && replyTo == askedAddress_) {
+            const char* address = nullptr;
+            if (hasArguments &&
+                dbus_.dbus_message_iter_get_arg_type(&arguments) == DBUS_TYPE_STRING) {
+                dbus_.dbus_message_iter_get_basic(&arguments, static_cast<void*>(&address));
+                Probe(address);
             }
-        } else if (dbus_.message_is_signal(message, "org.freedesktop.DBus", "NameOwnerChanged") ==
+        } else if (dbus_.dbus_message_is_signal(message, kProperties, "PropertiesChanged") ==
                    TRUE) {
+            // The interface's name, then what changed.
+            if (hasArguments && dbus_.dbus_message_iter_next(&arguments) == TRUE &&
+                ReadStatus(arguments)) {
+                On();
+            }
+        } else if (dbus_.dbus_message_is_signal(message, kBusDaemon, "NameOwnerChanged") == TRUE) {
             AskStatus();
         }
     }
 
     // Whether a{sv} of org.a11y.Status holds IsEnabled or ScreenReaderEnabled true.
     bool ReadStatus(DBusMessageIter& properties) {
-        if (dbus_.message_iter_get_arg_type(&properties) != DBUS_TYPE_ARRAY) {
+        if (dbus_.dbus_message_iter_get_arg_type(&properties) != DBUS_TYPE_ARRAY) {
             return false;
         }
         DBusMessageIter entry;
-        dbus_.message_iter_recurse(&properties, &entry);
+        dbus_.dbus_message_iter_recurse(&properties, &entry);
         bool on = false;
-        for (; dbus_.message_iter_get_arg_type(&entry) == DBUS_TYPE_DICT_ENTRY;
-             dbus_.message_iter_next(&entry)) {
+        for (; dbus_.dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_DICT_ENTRY;
+             dbus_.dbus_message_iter_next(&entry)) {
             DBusMessageIter pair;
-            dbus_.message_iter_recurse(&entry, &pair);
-            if (dbus_.message_iter_get_arg_type(&pair) != DBUS_TYPE_STRING) {
+            dbus_.dbus_message_iter_recurse(&entry, &pair);
+            if (dbus_.dbus_message_iter_get_arg_type(&pair) != DBUS_TYPE_STRING) {
                 continue;
             }
             const char* name = nullptr;
-            dbus_.message_iter_get_basic(&pair, static_cast<void*>(&name));
-            dbus_.message_iter_next(&pair);
-            if (dbus_.message_iter_get_arg_type(&pair) != DBUS_TYPE_VARIANT) {
+            dbus_.dbus_message_iter_get_basic(&pair, static_cast<void*>(&name));
+            dbus_.dbus_message_iter_next(&pair);
+            if (dbus_.dbus_message_iter_get_arg_type(&pair) != DBUS_TYPE_VARIANT) {
                 continue;
             }
             DBusMessageIter value;
-            dbus_.message_iter_recurse(&pair, &value);
-            if (dbus_.message_iter_get_arg_type(&value) != DBUS_TYPE_BOOLEAN) {
+            dbus_.dbus_message_iter_recurse(&pair, &value);
+            if (dbus_.dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_BOOLEAN) {
                 continue;
             }
             dbus_bool_t flag = FALSE;
-            dbus_.message_iter_get_basic(&value, &flag);
+            dbus_.dbus_message_iter_get_basic(&value, &flag);
             const std::string_view key(name);
             if ((key == "IsEnabled" || key == "ScreenReaderEnabled") && flag == TRUE) {
                 on = true;
@@ -258,10 +365,14 @@ private:
         wanted();
     }
 
-    Dbus dbus_;
+    AccessibilityLibraries dbus_;
     std::function<void()> wanted_;
-    DBusConnection* connection_ = nullptr; // never closed: it follows the status for good
-    dbus_uint32_t asked_ = 0;
+    std::unique_ptr<BusConnection> session_; // kept: it follows the status for good
+    std::unique_ptr<BusConnection> probe_;
+    std::string address_;
+    dbus_uint32_t askedStatus_ = 0;
+    dbus_uint32_t askedAddress_ = 0;
+    bool on_ = false;
 };
 
 // The session's own bus socket, as libdbus finds it where no address is
@@ -282,18 +393,19 @@ std::string SessionBusSocket() {
 } // namespace
 
 void WatchForAssistiveTechnology(std::function<void()> wanted) {
-    if (EnvironmentAsks()) {
-        wanted();
-        return;
-    }
+    const bool asked = EnvironmentAsks();
     // A bus that is not there is never started to be asked.
     const std::string address = Environment("DBUS_SESSION_BUS_ADDRESS");
     const std::string socket = address.empty() ? SessionBusSocket() : std::string();
     if (address.empty() && socket.empty()) {
+        if (asked) {
+            wanted();
+        }
         return;
     }
-    auto* watch = new Watch(std::move(wanted)); // lives as long as the program
-    if (!watch->Start(address, socket)) {
-        delete watch;
+    auto watch = std::make_unique<Watch>(std::move(wanted));
+    if (watch->Load() && watch->Start(address, socket, asked)) {
+        static std::unique_ptr<Watch> kept; // lives as long as the program
+        kept = std::move(watch);
     }
 }

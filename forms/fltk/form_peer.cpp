@@ -22,10 +22,12 @@ public:
 
     FltkFormPeer& Form() const { return form_; }
 
-    // FLTK takes an Enter that no control wanted for a move of the focus, as
-    // if it were Tab; on a form, Enter does nothing of its own.
+    // FLTK takes an Enter that no control wanted, the keypad's as the main
+    // one, for a move of the focus, as if it were Tab; on a form, Enter does
+    // nothing of its own.
     int handle(int event) override {
-        if (event == FL_SHORTCUT && Fl::event_key() == FL_Enter) {
+        if (event == FL_SHORTCUT &&
+            (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
             return 0;
         }
         return Fl_Double_Window::handle(event);
@@ -50,11 +52,34 @@ Fl_Align AlignmentOf(TextAlignment alignment) {
     return FL_ALIGN_CENTER | inside;
 }
 
+// A button that tells its accessible object when it takes the keyboard's
+// focus and when it gives it up, as FLTK tells the button.
+class FormButton : public Fl_Button {
+public:
+    using Fl_Button::Fl_Button;
+
+    AccessibleObject* Accessible = nullptr;
+
+    int handle(int event) override {
+        const int handled = Fl_Button::handle(event);
+        if (Accessible != nullptr && ((event == FL_FOCUS && handled != 0) || event == FL_UNFOCUS)) {
+            Accessible->FocusChanged(event == FL_FOCUS);
+        }
+        return handled;
+    }
+};
+
+std::string CaptionOf(const Fl_Widget& widget) {
+    return widget.label() == nullptr ? std::string() : std::string(widget.label());
+}
+
 class ButtonPeer : public ControlPeer {
 public:
-    ButtonPeer(FltkFormPeer& form, Fl_Button* button, std::function<void()> clicked)
-        : form_(form), button_(button), clicked_(std::move(clicked)) {
+    ButtonPeer(FltkFormPeer& form, FormButton* button, std::function<void()> clicked)
+        : form_(form), button_(button), clicked_(std::move(clicked)),
+          accessible_(AccessibleObject::Role::PushButton, *button, form.Accessible()) {
         button_->callback(&ButtonPeer::Clicked, this);
+        button_->Accessible = &accessible_;
     }
     ~ButtonPeer() override {
         form_.Forget(button_);
@@ -63,16 +88,24 @@ public:
     ButtonPeer(const ButtonPeer&) = delete;
     ButtonPeer& operator=(const ButtonPeer&) = delete;
 
-    void SetCaption(const std::string& caption) override { button_->copy_label(caption.c_str()); }
+    void SetCaption(const std::string& caption) override {
+        const std::string old = CaptionOf(*button_);
+        button_->copy_label(caption.c_str());
+        accessible_.CaptionChanged(old);
+    }
 
     void SetEnabled(bool enabled) override {
         if (enabled) {
             button_->activate();
+            accessible_.EnabledChanged();
             return;
         }
         const bool focused = Fl::focus() == button_;
+        // FLTK takes the focus off a button it deactivates without telling it.
         button_->deactivate();
+        accessible_.EnabledChanged();
         if (focused) {
+            accessible_.FocusChanged(false);
             form_.FocusNextAfter(button_);
         }
     }
@@ -85,35 +118,46 @@ private:
     }
 
     FltkFormPeer& form_;
-    Fl_Button* button_;
+    FormButton* button_;
     std::function<void()> clicked_;
+    AccessibleObject accessible_; // goes before the button it reads
 };
 
 class LabelPeer : public ControlPeer {
 public:
-    explicit LabelPeer(Fl_Box* box) : box_(box) {}
+    LabelPeer(FltkFormPeer& form, Fl_Box* box)
+        : box_(box), accessible_(AccessibleObject::Role::Label, *box, form.Accessible()) {}
     ~LabelPeer() override { delete box_; }
     LabelPeer(const LabelPeer&) = delete;
     LabelPeer& operator=(const LabelPeer&) = delete;
 
-    void SetCaption(const std::string& caption) override { box_->copy_label(caption.c_str()); }
+    void SetCaption(const std::string& caption) override {
+        const std::string old = CaptionOf(*box_);
+        box_->copy_label(caption.c_str());
+        accessible_.CaptionChanged(old);
+    }
     void SetEnabled(bool enabled) override {
         if (enabled) {
             box_->activate();
         } else {
             box_->deactivate();
         }
+        accessible_.EnabledChanged();
     }
 
 private:
     Fl_Box* box_;
+    AccessibleObject accessible_; // goes before the box it reads
 };
 
 } // namespace
 
 FltkFormPeer::FltkFormPeer(const FormDesign& design, FormEvents events)
     : scale_(DesktopScale()), design_(Scaled(design, scale_)), events_(std::move(events)),
-      window_(std::make_unique<FormWindow>(*this, design_.ClientWidth, design_.ClientHeight)) {
+      window_(std::make_unique<FormWindow>(*this, design_.ClientWidth, design_.ClientHeight)),
+      accessible_(std::make_unique<AccessibleObject>(
+          design_.DialogFrame ? AccessibleObject::Role::Dialog : AccessibleObject::Role::Frame,
+          *window_)) {
     // Controls are added to the window by hand, so it must not collect
     // whatever else is made while it is the current group.
     window_->end();
@@ -128,12 +172,12 @@ FltkFormPeer::FltkFormPeer(const FormDesign& design, FormEvents events)
     window_->callback(&FltkFormPeer::WindowCallback, this);
 }
 
-FltkFormPeer::~FltkFormPeer() { AccessibleFormGone(*window_); }
+FltkFormPeer::~FltkFormPeer() = default;
 
 std::unique_ptr<ControlPeer> FltkFormPeer::CreateButton(const ControlDesign& design,
                                                         std::function<void()> clicked) {
     const ControlDesign scaled = Scaled(design, scale_);
-    auto* button = new Fl_Button(scaled.Left, scaled.Top, scaled.Width, scaled.Height);
+    auto* button = new FormButton(scaled.Left, scaled.Top, scaled.Width, scaled.Height);
     Place(*button, scaled);
     buttons_.push_back(button);
     return std::make_unique<ButtonPeer>(*this, button, std::move(clicked));
@@ -147,10 +191,14 @@ std::unique_ptr<ControlPeer> FltkFormPeer::CreateLabel(const ControlDesign& desi
         new Fl_Box(FL_FLAT_BOX, scaled.Left, scaled.Top, scaled.Width, scaled.Height, nullptr);
     box->align(AlignmentOf(scaled.Alignment));
     Place(*box, scaled);
-    return std::make_unique<LabelPeer>(box);
+    return std::make_unique<LabelPeer>(*this, box);
 }
 
-void FltkFormPeer::SetCaption(const std::string& caption) { window_->copy_label(caption.c_str()); }
+void FltkFormPeer::SetCaption(const std::string& caption) {
+    const std::string old = CaptionOf(*window_);
+    window_->copy_label(caption.c_str());
+    accessible_->CaptionChanged(old);
+}
 
 void FltkFormPeer::Show() {
     if (design_.CenterOnScreen && !window_->shown()) {
@@ -170,10 +218,17 @@ void FltkFormPeer::Show() {
             }
         }
     }
-    AccessibleFormShown(*window_, design_.DialogFrame);
+    accessible_->Shown();
 }
 
-void FltkFormPeer::Hide() { window_->hide(); }
+void FltkFormPeer::Hide() {
+    // FLTK takes the focus off a window it hides without telling its button.
+    auto* focused = dynamic_cast<FormButton*>(Fl::focus());
+    if (focused != nullptr && window_->contains(focused) && focused->Accessible != nullptr) {
+        focused->Accessible->FocusChanged(false);
+    }
+    window_->hide();
+}
 
 void FltkFormPeer::FocusNextAfter(const Fl_Button* disabled) {
     const auto at = std::ranges::find(buttons_, disabled);
@@ -202,20 +257,29 @@ void FltkFormPeer::WindowCallback(Fl_Widget* /*window*/, void* self) {
 }
 
 int FltkFormPeer::DispatchEvent(int event, Fl_Window* window) {
-    const int handled = Fl::handle_(event, window);
+    // Assistive technology hears every key first, and may keep it.
+    if ((event == FL_KEYDOWN || event == FL_KEYUP) && AccessibleKeyConsumed(event)) {
+        return 1;
+    }
+    if (event == FL_KEYDOWN || event == FL_PUSH) {
+        AccessibleInput();
+    }
+    // FL_FOCUS and FL_UNFOCUS come to a top-level window from the display
+    // alone (X11's FocusIn and FocusOut), FL_SHOW once it is mapped. The
+    // window's activation is told before FLTK gives its focus to a control.
     auto* form = dynamic_cast<FormWindow*>(window);
+    if (form != nullptr && event == FL_FOCUS) {
+        form->Form().accessible_->ActiveChanged(true);
+    }
+    const int handled = Fl::handle_(event, window);
     if (form == nullptr) {
         return handled;
     }
-    // FL_FOCUS and FL_UNFOCUS come to a top-level window from the display
-    // alone (X11's FocusIn and FocusOut), FL_SHOW once it is mapped; FLTK
-    // has given its focus to a control of the window by now.
     if (event == FL_SHOW && form->shown()) {
-        AccessibleWindowMapped();
+        form->Form().accessible_->Mapped();
     } else if (event == FL_UNFOCUS) {
-        AccessibleWindowFocus(*form, false);
+        form->Form().accessible_->ActiveChanged(false);
     } else if (event == FL_FOCUS) {
-        AccessibleWindowFocus(*form, true);
         const std::function<void()> activated = form->Form().events_.Activated;
         if (activated) {
             activated();

@@ -5,6 +5,7 @@
 // gives its window the keyboard focus.
 #pragma once
 
+#include "accessibility.h"
 #include "backend.h"
 
 #include <functional>
@@ -36,6 +37,8 @@ public:
     // next enabled button, as Tab would take it.
     void FocusNextAfter(const Fl_Button* disabled);
     void Forget(const Fl_Button* button);
+    // The controls' accessible objects are its children.
+    AccessibleObject& Accessible() { return *accessible_; }
 
     // How FLTK dispatches every event (Fl::event_dispatch), the backend's
     // part: FLTK's own handling, after which a form whose window has been
@@ -50,5 +53,6 @@ private:
     FormDesign design_; // at scale_
     FormEvents events_;
     std::unique_ptr<Fl_Double_Window> window_;
+    std::unique_ptr<AccessibleObject> accessible_; // goes before the window it reads
     std::vector<Fl_Button*> buttons_;
 };

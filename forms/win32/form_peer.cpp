@@ -1,5 +1,6 @@
 #include "form_peer.h"
 
+#include "accessibility.h"
 #include "wide_text.h"
 
 #include <stdexcept>
@@ -81,17 +82,29 @@ private:
 
 class LabelPeer : public ControlPeer {
 public:
-    explicit LabelPeer(HWND label) : label_(label) {}
+    explicit LabelPeer(HWND label) : label_(label) { MakeLiveRegion(label_); }
     ~LabelPeer() override { DestroyWindow(label_); }
     LabelPeer(const LabelPeer&) = delete;
     LabelPeer& operator=(const LabelPeer&) = delete;
 
     void SetCaption(const std::string& caption) override {
-        SetWindowTextW(label_, WideText(caption).c_str());
+        const std::wstring wide = WideText(caption);
+        if (TextOf(label_) == wide) {
+            return;
+        }
+        SetWindowTextW(label_, wide.c_str());
+        LiveRegionChanged(label_);
     }
     void SetEnabled(bool enabled) override { EnableWindow(label_, enabled ? TRUE : FALSE); }
 
 private:
+    static std::wstring TextOf(HWND window) {
+        std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(
+            GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+        return text;
+    }
+
     HWND label_;
 };
 

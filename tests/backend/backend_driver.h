@@ -79,7 +79,8 @@ struct ProgramSeen {
     IconPicture Icon;
 };
 
-enum class Key { Tab, Space, Enter, Escape };
+// KeypadEnter: the numeric keypad's Enter.
+enum class Key { Tab, Space, Enter, Escape, KeypadEnter };
 
 // What a backend may not offer a test at all; each reason says why.
 enum class Ability {

@@ -200,6 +200,7 @@ TEST_F(BackendTest, TabMovesThroughTheEnabledButtonsSpaceClicksEnterAndEscapeDoN
         {"Shift+Tab goes back round", Key::Tab, true, 3, {0, 0, 0}},
         {"Space clicks the focused button", Key::Space, false, 3, {0, 0, 1}},
         {"Enter clicks nothing", Key::Enter, false, 3, {0, 0, 1}},
+        {"the keypad's Enter neither clicks nor moves", Key::KeypadEnter, false, 3, {0, 0, 1}},
         {"Escape clicks nothing", Key::Escape, false, 3, {0, 0, 1}},
         {"Shift+Tab", Key::Tab, true, 1, {0, 0, 1}},
         {"Space", Key::Space, false, 1, {1, 0, 1}},

@@ -309,9 +309,13 @@ TEST_F(DialogTest, TabAndSpaceSwitchTheFileAndEnterAndEscapeDoNothing) {
     };
     // Restore is disabled and the label takes no focus, so both are passed over.
     const Step steps[] = {
-        {"Tab", Key::Tab, false, kClose},       {"Tab", Key::Tab, false, kInstall},
-        {"Shift+Tab", Key::Tab, true, kClose},  {"Shift+Tab", Key::Tab, true, kInstall},
-        {"Enter", Key::Enter, false, kInstall}, {"Escape", Key::Escape, false, kInstall},
+        {"Tab", Key::Tab, false, kClose},
+        {"Tab", Key::Tab, false, kInstall},
+        {"Shift+Tab", Key::Tab, true, kClose},
+        {"Shift+Tab", Key::Tab, true, kInstall},
+        {"Enter", Key::Enter, false, kInstall},
+        {"Escape", Key::Escape, false, kInstall},
+        {"the keypad's Enter", Key::KeypadEnter, false, kInstall},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

@@ -8,11 +8,22 @@ Accessibility is turned on as a screen reader turns it on, through the bus's
 org.a11y.Status properties. What is expected comes from the dialog's layout
 and the display, and the terrain file's bytes tell what a click did.
 
-Cases: tree, hidpi, keyboard, click, activation, late, without_libraries.
+What every backend shows assistive technology (each control's name,
+availability and focus, as keys move it) is the backend suites' shared
+case, read here through AT-SPI too (accessibility_reader.py). These cases
+hold what is peculiar to the bridge: its start (late, with the events a
+screen reader hears first, and without its libraries), roles, extents and
+actions, events, key listeners, text by unit and the notification.
+
+Cases: tree, hidpi, keyboard, click, activation, late, without_libraries,
+key_listener, start_default, start_missing, text, notification, silent_bus.
+Every case also fails where the program printed a GLib or ATK critical or
+warning.
 Exits 77 (skipped) where the case cannot run here.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -64,6 +75,7 @@ class Session:
         for name in ("GTK_MODULES", "GNOME_ACCESSIBILITY", "NO_AT_BRIDGE"):
             os.environ.pop(name, None)
         self.processes = []
+        self.stderr = None
         self.events = []
         self.program_process = None
         self.other = None
@@ -89,6 +101,14 @@ class Session:
         process = subprocess.Popen(command, stdin=subprocess.DEVNULL, **options)
         self.processes.append(process)
         return process
+
+    def complaints(self):
+        """What GLib and ATK printed as criticals or warnings."""
+        if self.stderr is None:
+            return []
+        self.stderr.seek(0)
+        return [line for line in self.stderr.read().splitlines()
+                if "-CRITICAL" in line or "-WARNING" in line]
 
     def close(self):
         for process in reversed(self.processes):
@@ -177,7 +197,9 @@ class Session:
         installed = os.path.join(self.host, "vantrel")
         shutil.copy(self.program, installed)
         command = [installed if part == "{program}" else part for part in command]
-        self.program_process = self.spawn(command, cwd=self.work, env=self.env)
+        self.stderr = open(os.path.join(self.work, "stderr"), "w+")
+        self.program_process = self.spawn(command, cwd=self.work, env=self.env,
+                                          stderr=self.stderr)
         return self.wait_for("dialog on the screen", self.dialog_window)
 
     def dialog_window(self):
@@ -229,6 +251,24 @@ class Session:
 
     def key(self, name):
         subprocess.run(["xdotool", "key", name], check=True)
+
+    def focused(self):
+        """The button that AT-SPI shows focused, or None."""
+        for control in self.controls():
+            if control.getRole() == self.pyatspi.ROLE_PUSH_BUTTON and \
+                    self.pyatspi.STATE_FOCUSED in self.states(control):
+                return control.name
+        return None
+
+    def screen(self, x, y, width, height):
+        """The screen's pixels in an area, as rows of (r, g, b)."""
+        ppm = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True,
+                             check=True).stdout
+        fields = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", ppm)
+        w = int(fields.group(1))
+        data = ppm[fields.end():]
+        return [[tuple(data[3 * (row * w + col):3 * (row * w + col) + 3])
+                 for col in range(x, x + width)] for row in range(y, y + height)]
 
     # --- what AT-SPI shows ----------------------------------------------------
 
@@ -300,12 +340,10 @@ def expect_tree(s, window, scale):
     label = controls[0]
     check(label.getRole() == s.pyatspi.ROLE_LABEL, "the first control is a " +
           label.getRoleName())
-    check(label.name == DEFAULT_STATUS, "the label's name " + repr(label.name))
     check(label.queryText().getText(0, -1) == DEFAULT_STATUS, "the label's text")
-    # The file holds the default data: only Install switches.
-    expected = [("status", None, True), (RESTORE, False, False), (INSTALL, True, True),
-                (CLOSE, True, False)]
-    for control, (caption, enabled, focused) in zip(controls, expected):
+    # Each control's name, availability and focus are the backends' shared
+    # case's (DialogTest.AssistiveTechnologyReadsEachControlsCaptionStateAndFocus).
+    for control, caption in zip(controls, ["status", RESTORE, INSTALL, CLOSE]):
         states = s.states(control)
         place = tuple(round(v * scale) for v in PLACES[caption])
         extents = control.queryComponent().getExtents(s.pyatspi.DESKTOP_COORDS)
@@ -314,16 +352,10 @@ def expect_tree(s, window, scale):
               "%s at %s, designed at %s" % (caption, extents, place))
         check({s.pyatspi.STATE_SHOWING, s.pyatspi.STATE_VISIBLE} <= states,
               caption + " is not showing and visible")
-        if enabled is None:
+        if control is label:
             continue
         check(control.getRole() == s.pyatspi.ROLE_PUSH_BUTTON, caption + " is no push button")
-        check(control.name == caption, "a button named " + repr(control.name))
-        check((s.pyatspi.STATE_ENABLED in states) == enabled and
-              (s.pyatspi.STATE_SENSITIVE in states) == enabled,
-              "%s enabled and sensitive: %s" % (caption, enabled))
         check(s.pyatspi.STATE_FOCUSABLE in states, caption + " is not focusable")
-        check((s.pyatspi.STATE_FOCUSED in states) == focused,
-              "%s focused: %s" % (caption, focused))
         action = control.queryAction()
         check(action.nActions == 1 and action.getName(0) == "click",
               caption + " has no click action")
@@ -351,8 +383,6 @@ def case_keyboard(s):
         s.events.clear()
         s.key("Tab")
         s.wait_event("focus:", focused)
-        check(s.pyatspi.STATE_FOCUSED in s.states(s.button(focused)),
-              focused + " has no focused state")
     s.events.clear()
     s.key("shift+Tab")
     s.wait_event("focus:", INSTALL)
@@ -379,8 +409,6 @@ def case_click(s):
     s.wait_event("focus:", CLOSE)
     label = s.controls()[0]
     check(label.queryText().getText(0, -1) == NEW_STATUS, "the label's text after the switch")
-    states = s.states(s.button(INSTALL))
-    check(s.pyatspi.STATE_ENABLED not in states, "Install still enabled")
     s.events.clear()
     written = s.written()
     s.button(RESTORE).queryAction().doAction(0)
@@ -450,11 +478,191 @@ def case_without_libraries(s):
     left, top, _, _ = s.client_area(window)
     x, y, width, height = PLACES[INSTALL]
     written = s.written()
-    subprocess.run(["xdotool", "mousemove", "--sync", str(left + x + width // 2),
+    # Not --sync: where the pointer is there already, it waits for a move
+    # that never comes. The server takes the move before the click all the same.
+    subprocess.run(["xdotool", "mousemove", str(left + x + width // 2),
                     str(top + y + height // 2), "click", "1"], check=True)
     s.wait_switch(written, "new")
     check(s.program_process.poll() is None, "the program ended")
     check(s.application() is None, "the program reached the bus without its libraries")
+
+
+def case_key_listener(s):
+    s.make_file("default")
+    s.turn_on("ScreenReaderEnabled")
+    window = s.start()
+    s.activate_dialog(window, INSTALL)
+    heard = []
+    consume = [False]
+
+    def listener(event):
+        heard.append((event.type, event.event_string))
+        return consume[0]
+
+    s.pyatspi.Registry.registerKeystrokeListener(
+        listener, mask=s.pyatspi.allModifiers(),
+        kind=(s.pyatspi.KEY_PRESSED_EVENT, s.pyatspi.KEY_RELEASED_EVENT),
+        synchronous=True, preemptive=True)
+    s.key("Tab")
+    s.wait_for("Tab at the key listener, pressed and released", lambda:
+               (s.pyatspi.KEY_PRESSED_EVENT, "Tab") in heard and
+               (s.pyatspi.KEY_RELEASED_EVENT, "Tab") in heard)
+    s.wait_for("the focus on " + CLOSE, lambda: s.focused() == CLOSE)
+    # A Tab the listener keeps, then one it lets through: from Close, the
+    # focus ends on Install only if the first never reached the dialog.
+    del heard[:]
+    consume[0] = True
+    s.key("Tab")
+    s.wait_for("the kept Tab released", lambda: (s.pyatspi.KEY_RELEASED_EVENT, "Tab") in heard)
+    consume[0] = False
+    s.key("Tab")
+    s.wait_for("the second Tab", lambda: heard.count((s.pyatspi.KEY_RELEASED_EVENT, "Tab")) == 2)
+    s.wait_for("the focus to settle", lambda: s.focused() is not None and
+               s.seen("focus:") is not None)
+    check(s.focused() == INSTALL, "the kept Tab reached the dialog: the focus is on %s"
+          % s.focused())
+
+
+def expect_start(s, data_set, status, focused):
+    """A screen reader turned on after the dialog is up and active hears
+    the dialog activated, then the focus on its button."""
+    if data_set is not None:
+        s.make_file(data_set)
+    window = s.start()
+    s.focus_window(window)
+    s.pump()
+    check(s.application() is None, "listed before assistive technology was on")
+    s.events.clear()
+    s.turn_on("ScreenReaderEnabled")
+    activated = s.wait_event("window:activate", "Vantrel")
+    told = s.wait_event("focus:", focused)
+    check(s.events.index(activated) < s.events.index(told), "the focus was told before the "
+          "window's activation")
+    check(s.seen("object:state-changed:active", "Vantrel", 1) is not None,
+          "the dialog's active state was not told")
+    check(s.controls()[0].name == status, "the status line reads " + repr(s.controls()[0].name))
+
+
+def case_start_default(s):
+    expect_start(s, "default", DEFAULT_STATUS, INSTALL)
+
+
+def case_start_missing(s):
+    expect_start(s, None, "No terrains/qtv7eur.lcf beside this program", CLOSE)
+
+
+def words(text):
+    """Where each word starts, as a word processor cuts a line: a word and
+    the spaces and marks after it, up to the next word."""
+    starts = [m.start() for m in re.finditer(r"\w+", text)]
+    return list(zip([0] + starts[1:], starts[1:] + [len(text)]))
+
+
+def case_text(s):
+    s.make_file("default")
+    s.turn_on("IsEnabled")
+    s.start()
+    label = s.controls()[0]
+    text = label.queryText()
+    check(text.characterCount == len(DEFAULT_STATUS), "the label's length")
+    for start, end in words(DEFAULT_STATUS):
+        for offset in (start, end - 1):
+            got = text.getTextAtOffset(offset, s.pyatspi.TEXT_BOUNDARY_WORD_START)
+            check((got[1], got[2]) == (start, end) and got[0] == DEFAULT_STATUS[start:end],
+                  "the word at %d is %r, not %r" % (offset, got, DEFAULT_STATUS[start:end]))
+    for offset in (0, 7, len(DEFAULT_STATUS) - 1):
+        got = text.getTextAtOffset(offset, s.pyatspi.TEXT_BOUNDARY_LINE_START)
+        check(tuple(got) == (DEFAULT_STATUS, 0, len(DEFAULT_STATUS)),
+              "the line at %d is %r" % (offset, got))
+    button = s.button(INSTALL).queryText()
+    got = button.getTextAtOffset(3, s.pyatspi.TEXT_BOUNDARY_LINE_START)
+    check(tuple(got) == (INSTALL, 0, len(INSTALL)), "the button's line is %r" % (got,))
+
+    # The text's extents hold the ink that the screen shows of it, within
+    # the control's frame and its focus box (margin), and hardly more.
+    for control, caption, margin in ((label, DEFAULT_STATUS, 0), (s.button(INSTALL), INSTALL, 5)):
+        box = control.queryComponent().getExtents(s.pyatspi.DESKTOP_COORDS)
+        inside = (box.x + margin, box.y + margin, box.width - 2 * margin,
+                  box.height - 2 * margin)
+        pixels = s.screen(*inside)
+        ink = [(col, row) for row, line in enumerate(pixels) for col, rgb in enumerate(line)
+               if sum(rgb) < 3 * 110]
+        check(ink, caption + ": no text on the screen")
+        ink_left = inside[0] + min(c for c, _ in ink)
+        ink_right = inside[0] + max(c for c, _ in ink) + 1
+        ink_top = inside[1] + min(r for _, r in ink)
+        ink_bottom = inside[1] + max(r for _, r in ink) + 1
+        x, y, width, height = control.queryText().getRangeExtents(
+            0, len(caption), s.pyatspi.DESKTOP_COORDS)
+        check(x <= ink_left <= x + 3 and x + width - 6 <= ink_right <= x + width + 1,
+              "%s: the text across %d..%d, its ink %d..%d" % (caption, x, x + width, ink_left,
+                                                                ink_right))
+        check(y <= ink_top and ink_bottom <= y + height,
+              "%s: the text down %d..%d, its ink %d..%d" % (caption, y, y + height, ink_top,
+                                                              ink_bottom))
+        first = control.queryText().getCharacterExtents(0, s.pyatspi.DESKTOP_COORDS)
+        check(first[0] == x and 0 < first[2] < width, "%s: the first character at %s" %
+              (caption, first))
+        middle = (x + width // 2, y + height // 2)
+        offset = control.queryText().getOffsetAtPoint(middle[0], middle[1],
+                                                        s.pyatspi.DESKTOP_COORDS)
+        check(0 < offset < len(caption) - 1, "%s: offset %d at the middle" % (caption, offset))
+
+
+def case_notification(s):
+    s.make_file("default")
+    s.turn_on("ScreenReaderEnabled")
+    window = s.start()
+    s.activate_dialog(window, INSTALL)
+    s.pyatspi.Registry.registerEventListener(s.events.append, "object:children-changed")
+    s.events.clear()
+    written = s.written()
+    s.key("space")
+    s.wait_switch(written, "new")
+    shown = s.wait_event("object:state-changed:showing", NEW_STATUS, 1)
+    check(shown.source.getRole() == s.pyatspi.ROLE_NOTIFICATION,
+          "what showed the new status is a " + shown.source.getRoleName())
+    check(shown.source.parent.name == "Vantrel", "the notification is not the dialog's")
+    told = s.wait_event("focus:", CLOSE)
+    check(s.events.index(shown) < s.events.index(told), "the focus was told before the "
+          "new status")
+    # It is what the label says, and the label is still a label.
+    label = s.controls()[0]
+    check(label.getRole() == s.pyatspi.ROLE_LABEL and label.name == NEW_STATUS,
+          "the status line after the switch")
+    # The user's next key takes it away.
+    s.events.clear()
+    s.key("Tab")
+    s.wait_event("object:state-changed:showing", NEW_STATUS, 0)
+    check(len(s.controls()) == 4, "the notification stayed in the dialog")
+
+
+def case_silent_bus(s):
+    """A session bus that takes the connection and never answers: the
+    dialog is painted and works all the same."""
+    import socket
+    s.make_file("default")
+    silent = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    path = os.path.join(s.work, "silent-bus")
+    silent.bind(path)
+    silent.listen(8)
+    s.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + path
+    window = s.start()
+    left, top, _, _ = s.client_area(window)
+    x, y, width, height = PLACES["status"]
+
+    def status_painted():
+        pixels = s.screen(left + x, top + y, width, height)
+        return any(sum(rgb) < 3 * 110 for line in pixels for rgb in line)
+    # A bound of its own: the bus's own wait is 25 s and more.
+    s.wait_for("status line painted", status_painted, seconds=5)
+    written = s.written()
+    bx, by, bwidth, bheight = PLACES[INSTALL]
+    # Not --sync, as above.
+    subprocess.run(["xdotool", "mousemove", str(left + bx + bwidth // 2),
+                    str(top + by + bheight // 2), "click", "1"], check=True)
+    s.wait_switch(written, "new")
+    silent.close()
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}
@@ -470,6 +678,8 @@ def main():
     session = Session(program, make_terrain, display)
     try:
         CASES[case](session)
+        complaints = session.complaints()
+        check(not complaints, "the program complained: " + "; ".join(complaints))
     except Failure as failure:
         print("FAILED: " + str(failure), file=sys.stderr)
         return 1

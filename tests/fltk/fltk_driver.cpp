@@ -1,9 +1,15 @@
 // The backend suites' driver over the FLTK backend, on the virtual display:
 // a form is its FLTK window, seen as the window manager would see it (its
 // size hints, Motif hints, window type, class and icon), and the user works
-// it through XTest on a connection of their own (test_display.h).
+// it through XTest on a connection of their own (test_display.h). Assistive
+// technology reads it through AT-SPI, from a reader process of its own
+// (accessibility_reader.h).
+#include "accessibility_reader.h"
 #include "backend_driver.h"
 #include "test_display.h"
+
+// Before Xlib, whose macros would rename its words.
+#include <gtest/gtest.h>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -61,17 +67,25 @@ public:
     std::unique_ptr<Backend> MakeBackend() override {
         std::unique_ptr<Backend> backend = CreatePlatformBackend();
         backend_ = backend.get();
+        ++backendsMade;
         return backend;
     }
+    // The reader starts when a test first asks for it, before its form is
+    // shown: a form's bridge starts with the first form mapped in the
+    // process, on the session bus of that moment.
     std::string Lacks(Ability ability) const override {
-        if (ability == Ability::AssistiveTechnology) {
-            // Assistive technology reads FLTK's forms only on the desktop's
-            // accessibility bus, through a bridge that the program starts
-            // where a screen reader asks for it.
-            return "FLTK's forms are read through AT-SPI, by a client in a session bus of its "
-                   "own: the Accessibility tests (tests/fltk/accessibility_test.py)";
+        if (ability != Ability::AssistiveTechnology) {
+            return "";
         }
-        return "";
+        if (reader_ == nullptr) {
+            if (backendsMade > 1) {
+                return "the accessibility bridge starts once in a process, on the bus of its "
+                       "first form: this test reads it in a process of its own (as CTest runs "
+                       "it)";
+            }
+            reader_ = std::make_unique<AccessibilityReader>();
+        }
+        return reader_->Lacking();
     }
 
     void Settle() override { ::Settle(); }
@@ -191,8 +205,19 @@ public:
         return kElsewhere;
     }
 
-    // None: a case that asks has skipped (Lacks).
-    std::vector<AccessibleSeen> Accessible(WindowHandle /*window*/) override { return {}; }
+    // None where no reader could read them; a case that asks has skipped
+    // where there is none (Lacks).
+    std::vector<AccessibleSeen> Accessible(WindowHandle handle) override {
+        if (reader_ == nullptr) {
+            return {};
+        }
+        const char* caption = WindowOf(handle)->label();
+        std::vector<AccessibleSeen> controls = reader_->Read(caption != nullptr ? caption : "");
+        if (controls.empty()) {
+            ADD_FAILURE() << reader_->Lacking();
+        }
+        return controls;
+    }
 
     ProgramSeen Program(WindowHandle handle) override {
         const Fl_Window& window = *WindowOf(handle);
@@ -220,7 +245,7 @@ public:
     void Press(WindowHandle window, Key key, bool shift) override {
         // Keys go to the window under the pointer, as there is no window manager.
         user_->MoveInto(*WindowOf(window), 1, 1);
-        const char* names[] = {"Tab", "space", "Return", "Escape"};
+        const char* names[] = {"Tab", "space", "Return", "Escape", "KP_Enter"};
         user_->Press(names[static_cast<int>(key)], shift);
     }
 
@@ -323,8 +348,12 @@ private:
         return seen;
     }
 
+    // Backends made in this process, by this test's driver and those before.
+    static inline int backendsMade = 0;
+
     std::unique_ptr<TestUser> user_;
     Backend* backend_ = nullptr;
+    mutable std::unique_ptr<AccessibilityReader> reader_;
 };
 
 } // namespace

@@ -1,9 +1,10 @@
 // What only the Win32 backend does, seen from Windows itself: the application
 // window that carries the taskbar button, the dialog colour and the character
 // set, the themed buttons of Common Controls 6, text reaching Windows as
-// UTF-16, a form shown again where the user left it, and the other ways
-// Windows closes a window. What every backend does is the backend suites'
-// (tests/backend/), which run on this one through win32_driver.cpp.
+// UTF-16, a form shown again where the user left it, the other ways Windows
+// closes a window, and a label that is a live region. What every backend does
+// is the backend suites' (tests/backend/), which run on this one through
+// win32_driver.cpp.
 #include "backend_driver.h"
 #include "designs.h"
 #include "non_ansi_name.h"
@@ -176,4 +177,50 @@ TEST_F(Win32BackendTest, AltF4TheSystemMenuAndTheTaskbarsCloseAskTheLayerToo) {
         EXPECT_TRUE(IsWindowVisible(window));
         EXPECT_TRUE(IsWindow(application));
     }
+}
+
+namespace {
+
+// EVENT_OBJECT_LIVEREGIONCHANGED, of Windows 8 on.
+constexpr DWORD kLiveRegionChanged = 0x8019;
+
+// The windows whose client object a hook of this thread heard as changed
+// live regions.
+std::vector<HWND> liveRegionsChanged;
+
+void CALLBACK HearLiveRegion(HWINEVENTHOOK /*hook*/, DWORD /*event*/, HWND window, LONG object,
+                             LONG child, DWORD /*thread*/, DWORD /*time*/) {
+    if (object == OBJID_CLIENT && child == CHILDID_SELF) {
+        liveRegionsChanged.push_back(window);
+    }
+}
+
+} // namespace
+
+// As NVDA and Narrator hear a status line change: the label raises the
+// event when a click changes its caption, and not when it stays the same.
+TEST_F(Win32BackendTest, ALabelsNewCaptionRaisesTheLiveRegionEvent) {
+    auto form = MakeForm(DialogDesign("Live"));
+    std::unique_ptr<ControlPeer> label =
+        form->CreateLabel(ControlDesignAt("Before", Placed("Label1")));
+    auto button = form->CreateButton(ControlDesignAt("Switch", Placed("Button1")),
+                                     [&label] { label->SetCaption("After"); });
+    form->Show();
+    driver->Settle();
+    const std::vector<HWND> children = ChildrenInZOrder(window);
+    ASSERT_EQ(children.size(), 2u);
+    liveRegionsChanged.clear();
+    const HWINEVENTHOOK hook =
+        SetWinEventHook(kLiveRegionChanged, kLiveRegionChanged, nullptr, HearLiveRegion,
+                        GetCurrentProcessId(), GetCurrentThreadId(), WINEVENT_OUTOFCONTEXT);
+    if (hook == nullptr) {
+        GTEST_SKIP() << "this Windows sets no hook for accessibility events";
+    }
+    for (int click = 0; click < 2; ++click) {
+        driver->Click(window, 1);
+        driver->Settle();
+    }
+    UnhookWinEvent(hook);
+    EXPECT_EQ(TextOf(children[0]), L"After");
+    EXPECT_EQ(liveRegionsChanged, std::vector<HWND>{children[0]});
 }

@@ -236,21 +236,24 @@ public:
     }
 
     void Press(WindowHandle /*window*/, Key key, bool shift) override {
-        const WORD keys[] = {VK_TAB, VK_SPACE, VK_RETURN, VK_ESCAPE};
+        // The keypad's Enter is Enter as an extended key.
+        const WORD keys[] = {VK_TAB, VK_SPACE, VK_RETURN, VK_ESCAPE, VK_RETURN};
+        const bool extended = key == Key::KeypadEnter;
         std::vector<INPUT> inputs;
-        const auto add = [&inputs](WORD code, bool up) {
+        const auto add = [&inputs](WORD code, bool up, bool extendedKey = false) {
             INPUT input{};
             input.type = INPUT_KEYBOARD;
             input.ki.wVk = code;
             input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(code, MAPVK_VK_TO_VSC));
-            input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+            input.ki.dwFlags =
+                (up ? KEYEVENTF_KEYUP : 0) | (extendedKey ? KEYEVENTF_EXTENDEDKEY : 0);
             inputs.push_back(input);
         };
         if (shift) {
             add(VK_SHIFT, false);
         }
-        add(keys[static_cast<int>(key)], false);
-        add(keys[static_cast<int>(key)], true);
+        add(keys[static_cast<int>(key)], false, extended);
+        add(keys[static_cast<int>(key)], true, extended);
         if (shift) {
             add(VK_SHIFT, true);
         }
