@@ -207,7 +207,7 @@ TargetLocation TargetLocationOf(std::string_view ownName) {
 TargetLocation ResolveTargetPath() { return TargetLocationOf(os::ExecutableFileName()); }
 
 std::string FoundTargetPath(const std::string& targetPath) {
-    const std::string found = OpenTargetFound(targetPath, os::FileAccess::Read).Path;
+    std::string found = OpenTargetFound(targetPath, os::FileAccess::Read).Path;
     if (found.empty()) {
         return found;
     }
