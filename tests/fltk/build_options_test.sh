@@ -4,7 +4,8 @@
 # once statically: both build; the shared program uses the system's FLTK and
 # libstdc++; only the release archive (make package) is refused, saying why;
 # and an installation has no notices. Only the program is built, without the
-# tests: what these options change is how it is linked.
+# tests, and unoptimized (no build type): what these options change is how
+# it is linked.
 #
 # build_options_test.sh SOURCE
 set -euo pipefail
@@ -24,7 +25,7 @@ chmod +x "$work/bin/dpkg-query"
 
 build="$work/build"
 configure() {
-    cmake --log-level=WARNING -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake --log-level=WARNING -S "$source" -B "$build" -DCMAKE_BUILD_TYPE= \
         -DVANTREL_TESTS=OFF -DVANTREL_DPKG_QUERY="$work/bin/dpkg-query" "$@" >"$work/log" 2>&1 ||
         fail "configuring with $*: $(<"$work/log")"
     cmake --build "$build" -j 3 --target vantrel >"$work/log" 2>&1 ||
