@@ -49,6 +49,7 @@ configure -DVANTREL_SHARED_LIBRARIES=OFF
 ! ldd "$build/vantrel" | grep -E 'libfltk|libstdc\+\+' || fail "the static program uses shared FLTK or libstdc++"
 expect_no_archive "no Debian package holds"
 expect_no_archive "make package needs dpkg"
+mkdir -p "$work/host/terrains"
 cmake --install "$build" --prefix "$work/host" >/dev/null || fail "cmake --install failed"
 [[ -x "$work/host/vantrel" && -f "$work/host/vantrel-texts/USER-GUIDE.txt" ]] ||
     fail "the installation lacks the program or its guide"
