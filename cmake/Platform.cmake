@@ -26,6 +26,7 @@
 #                              the machine they run on; empty in a cross build
 #   VANTREL_PACKAGE_PLATFORM   the release archive's platform name
 #   VANTREL_TEXT_NEWLINES      the line ends of the texts it ships
+#   VANTREL_LICENSE_NAME       the licence's file name among them
 #   VANTREL_GUIDE              the user guide, in packaging/
 #   VANTREL_SYSTEM_LIBRARIES   how the libraries the program needs at run time
 #                              are read from it: ELF (NEEDED, and the Debian
@@ -68,6 +69,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(package_format tar.gz)
     set(package_platform linux-x86_64)
     set(newlines UNIX)
+    set(license_name LICENSE)
     set(system_libraries ELF)
     set(benchmarks ON)
     set(bench_programs linux.cmake)
@@ -110,6 +112,8 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
     set(package_format zip)
     set(package_platform win32)
     set(newlines CRLF)
+    # A name that a double-click opens, as the other texts'.
+    set(license_name LICENSE.txt)
     set(system_libraries PE)
     # Only the floor of the program's start-up, which the native build's
     # benchmarks run under Wine (bench/run.sh).
@@ -178,6 +182,7 @@ else()
 endif()
 set(VANTREL_PACKAGE_PLATFORM ${package_platform})
 set(VANTREL_TEXT_NEWLINES ${newlines})
+set(VANTREL_LICENSE_NAME ${license_name})
 set(VANTREL_GUIDE USER-GUIDE-${system}.txt)
 set(VANTREL_SYSTEM_LIBRARIES ${system_libraries})
 set(VANTREL_PLATFORM_DEFINITIONS ${definitions})
@@ -190,7 +195,7 @@ set(VANTREL_RUNTIME_COMPONENTS ${runtime_components})
 set(VANTREL_STATIC_RUNTIME_EVERYWHERE ${static_runtime_everywhere})
 foreach(name IN ITEMS system backend backend_libraries program_name gui_program
         program_resources system_tests backend_tests package_format package_platform
-        newlines system_libraries benchmarks bench_programs definitions hardening
+        newlines license_name system_libraries benchmarks bench_programs definitions hardening
         hardening_optional hardening_optimized hardening_link static_runtime runtime_components
         static_runtime_everywhere shared_possible)
     unset(${name})
