@@ -7,27 +7,30 @@ MAKEFLAGS += --no-print-directory
 CONFIGURE := cmake --log-level=WARNING $(CMAKE_FLAGS)
 # A build's own JOBS, outside the job slots of a make that runs several
 # builds side by side (make test).
-BUILD := MAKEFLAGS=--no-print-directory cmake --build
+BUILD := env MAKEFLAGS=--no-print-directory cmake --build
 CONFIGURE_LINUX := $(CONFIGURE) -S . -B build/linux
 CONFIGURE_WIN32 := $(CONFIGURE) -S . -B build/win32 \
 	-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake -DVANTREL_BENCHMARKS=ON
 
-.PHONY: all deps linux sanitize win32 lint format run test bench package reproduce clean
+.PHONY: all deps linux-tree linux sanitize win32 lint format run test linux-tests sanitize-tests \
+	win32-tests bench package reproduce clean
 
 all: linux
 
 deps:
 	@tools/install-deps.sh test
 
-linux: deps
+linux-tree: deps
 	$(CONFIGURE_LINUX) -DVANTREL_TESTS=ON
-	$(BUILD) build/linux -j $(JOBS)
+
+linux: linux-tree
+	$(NICE_LINUX) $(BUILD) build/linux -j $(JOBS)
 
 # The patch core, the component layer on its null backend and the dialog,
 # with their tests, under AddressSanitizer and UBSan.
 sanitize: deps
 	$(CONFIGURE) -S . -B build/sanitize -DVANTREL_HEADLESS=ON -DVANTREL_SANITIZE=ON
-	$(BUILD) build/sanitize -j $(JOBS)
+	$(NICE_SANITIZE) $(BUILD) build/sanitize -j $(JOBS)
 
 # Vantrel.exe and every test for 32-bit Windows, statically linked.
 win32: deps
@@ -35,21 +38,28 @@ win32: deps
 	$(BUILD) build/win32 -j $(JOBS)
 
 # Format, portable files free of #if, shell scripts and clang-tidy over the
-# native build (tools/lint.sh).
-lint: linux
-	JOBS=$(JOBS) tools/lint.sh build/linux
+# native build's sources (tools/lint.sh), which it needs configured only.
+lint: linux-tree
+	JOBS=$(JOBS) $(NICE_LINT) tools/lint.sh build/linux
 
 # Rewrites the C++ files as .clang-format has them, the same files that lint
 # checks: the fix for a failure of its format check.
 format: deps
 	git ls-files --cached --others --exclude-standard -z -- '*.cpp' '*.h' | xargs -0 clang-format -i
 
-# The three builds side by side, then their tests side by side
-# (tools/run-tests.sh). The Windows tests run under Wine, in lanes of the
-# prefix build/wine-prefix.
+# The three builds and the lint side by side, and each build's tests as soon
+# as that build is done (tools/run-tests.sh), each step's output printed
+# whole when it ends; every step runs, whichever fails. The Windows tests run
+# under Wine, in lanes of the prefix build/wine-prefix. Where the cores are
+# fewer than the jobs, the Windows build comes first, as its tests take the
+# longest, most of it waiting on Wine; then the Linux build, the sanitizer
+# build, and the lint, which fills the tests' waits.
 test:
-	@$(MAKE) -j3 --output-sync=line lint sanitize win32
-	tools/run-tests.sh $(JOBS)
+	@$(MAKE) -j4 -k --output-sync=target NICE_LINUX="nice -n 10" NICE_SANITIZE="nice -n 15" \
+		NICE_LINT="nice -n 19" lint linux-tests sanitize-tests win32-tests
+
+linux-tests sanitize-tests win32-tests: %-tests: %
+	tools/run-tests.sh $(JOBS) $*
 
 # A demo installation: the program beside a generated terrain file, which is
 # kept from run to run so that the switch stays where the user left it. Only

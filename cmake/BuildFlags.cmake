@@ -5,7 +5,8 @@
 #   vantrel_warnings   -Wall -Wextra -Wpedantic
 #   vantrel_hardening  the platform's definitions, and its hardening of the
 #                      code and of the programs
-#   vantrel_sanitize   AddressSanitizer and UBSan, with VANTREL_SANITIZE ON
+#   vantrel_sanitize   AddressSanitizer and UBSan, with VANTREL_SANITIZE ON,
+#                      at their own level of optimization
 #   vantrel_runtime    the C++ runtime linked into the program, unless
 #                      VANTREL_SHARED_LIBRARIES is ON; every program links it
 #                      where the platform says so, else those that link the
@@ -38,8 +39,11 @@ endif()
 
 add_library(vantrel_sanitize INTERFACE)
 if(VANTREL_SANITIZE)
+    # Whatever the build type: optimized once (-O1), as the checks of object
+    # sizes need the optimizer and more only doubles the compile time, and
+    # with line tables only (-g1), all that a report names.
     target_compile_options(vantrel_sanitize INTERFACE
-        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all -O1 -g1)
     target_link_options(vantrel_sanitize INTERFACE -fsanitize=address,undefined)
 endif()
 

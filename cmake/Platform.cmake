@@ -4,6 +4,8 @@
 #   VANTREL_BACKEND         the folder of forms/ with the windowing backend (fltk, win32)
 #   VANTREL_PACKAGE_FORMAT  the release archive's format (tar.gz, zip)
 #   VANTREL_BENCHMARKS      whether bench/ is built
+#   VANTREL_BENCH_PROGRAMS  the file, in bench/, that adds the benchmarks and
+#                           floors the platform builds
 # and, following from them:
 #   VANTREL_BACKEND_LIBRARIES  the file that finds the libraries the backend
 #                              needs, if it needs any
@@ -19,8 +21,12 @@
 #   VANTREL_GTEST_SOURCE_DIR   where GoogleTest's sources are, when the tests
 #                              build it for a platform other than the build
 #                              machine's; empty when its package serves
+#   VANTREL_TOOLS_TESTS        the folder of tests/ with the tests of the
+#                              scripts that run the tests, in the build for
+#                              the machine they run on; empty in a cross build
 #   VANTREL_PACKAGE_PLATFORM   the release archive's platform name
 #   VANTREL_TEXT_NEWLINES      the line ends of the texts it ships
+#   VANTREL_LICENSE_NAME       the licence's file name among them
 #   VANTREL_GUIDE              the user guide, in packaging/
 #   VANTREL_SYSTEM_LIBRARIES   how the libraries the program needs at run time
 #                              are read from it: ELF (NEEDED, and the Debian
@@ -47,7 +53,8 @@
 # - a folder under tests/ named after the system, and one named after the
 #   backend if its tests do not live in the system's;
 # - a user guide in packaging/, and the file of its resources in app/ if it
-#   has any.
+#   has any;
+# - the file of its benchmarks in bench/, if it has them.
 # Only these folders may hold #if in C++ (tools/lint.sh).
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
@@ -62,8 +69,10 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(package_format tar.gz)
     set(package_platform linux-x86_64)
     set(newlines UNIX)
+    set(license_name LICENSE)
     set(system_libraries ELF)
     set(benchmarks ON)
+    set(bench_programs linux.cmake)
     set(definitions "")
     # _FORTIFY_SOURCE checks only where the optimizer knows sizes, and
     # glibc warns without optimization; a compiler that defines it already
@@ -103,10 +112,13 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
     set(package_format zip)
     set(package_platform win32)
     set(newlines CRLF)
+    # A name that a double-click opens, as the other texts'.
+    set(license_name LICENSE.txt)
     set(system_libraries PE)
     # Only the floor of the program's start-up, which the native build's
     # benchmarks run under Wine (bench/run.sh).
     set(benchmarks ON)
+    set(bench_programs windows.cmake)
     # Windows Vista's API and no newer, so that none creeps in; and
     # windows.h without the rarely used parts, for every file that includes it.
     set(definitions _WIN32_WINNT=0x0600 WINVER=0x0600 WIN32_LEAN_AND_MEAN)
@@ -150,6 +162,7 @@ if(VANTREL_SHARED_LIBRARIES AND NOT shared_possible)
                         "the program is one static executable, with no DLL to ship beside it")
 endif()
 
+set(VANTREL_BENCH_PROGRAMS ${bench_programs})
 set(VANTREL_BACKEND_LIBRARIES ${backend_libraries})
 set(VANTREL_PROGRAM_NAME ${program_name})
 set(VANTREL_GUI_PROGRAM ${gui_program})
@@ -161,11 +174,15 @@ if(CMAKE_CROSSCOMPILING)
     # target system gets its own, built from the packaged sources.
     set(VANTREL_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH
         "GoogleTest sources to build for the target system")
+    # The scripts run on the build machine: its native build tests them.
+    set(VANTREL_TOOLS_TESTS "")
 else()
     set(VANTREL_GTEST_SOURCE_DIR "")
+    set(VANTREL_TOOLS_TESTS tools)
 endif()
 set(VANTREL_PACKAGE_PLATFORM ${package_platform})
 set(VANTREL_TEXT_NEWLINES ${newlines})
+set(VANTREL_LICENSE_NAME ${license_name})
 set(VANTREL_GUIDE USER-GUIDE-${system}.txt)
 set(VANTREL_SYSTEM_LIBRARIES ${system_libraries})
 set(VANTREL_PLATFORM_DEFINITIONS ${definitions})
@@ -178,8 +195,8 @@ set(VANTREL_RUNTIME_COMPONENTS ${runtime_components})
 set(VANTREL_STATIC_RUNTIME_EVERYWHERE ${static_runtime_everywhere})
 foreach(name IN ITEMS system backend backend_libraries program_name gui_program
         program_resources system_tests backend_tests package_format package_platform
-        newlines system_libraries benchmarks definitions hardening hardening_optional
-        hardening_optimized hardening_link static_runtime runtime_components
+        newlines license_name system_libraries benchmarks bench_programs definitions hardening
+        hardening_optional hardening_optimized hardening_link static_runtime runtime_components
         static_runtime_everywhere shared_possible)
     unset(${name})
 endforeach()

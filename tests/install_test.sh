@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# What cmake --install BUILD --prefix HOST lays out in a host's folder: the
-# program beside the host's terrains folder, where it looks for the terrain
-# file, and its texts in a folder of their own, so that none takes the name
-# of a file of the host's; nothing else, and the host's files untouched.
-# Without --prefix it installs nothing, as no default folder is a host's.
+# What cmake --install lays out, in its two layouts. In a host's folder
+# (--prefix HOST): the program beside the host's terrains folder, where it
+# looks for the terrain file, and its texts in a folder of their own, so
+# that none takes the name of a file of the host's; nothing else, and the
+# host's files untouched. Into a folder that holds no terrains folder, as
+# without --prefix or with --prefix /usr, it installs nothing. For a
+# distribution's package (--component distribution): the program in a
+# folder of its own off the prefix's top and off the PATH, the texts in the
+# documentation folder, and nothing else.
 #
-# install_test.sh BUILD PROGRAM TEXTS_FOLDER TEXT...
+# install_test.sh BUILD PROGRAM TEXTS_FOLDER PROGRAM_DIR DOC_DIR TEXT...
+#   PROGRAM_DIR and DOC_DIR are the distribution's folders, below the prefix.
 set -euo pipefail
 
-build=$1 program=$2 texts=$3
-shift 3
+build=$1 program=$2 texts=$3 program_dir=$4 doc_dir=$5
+shift 5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -18,12 +23,15 @@ fail() {
 }
 
 # DESTDIR keeps what a faulty rule would copy inside this test's folder.
-if DESTDIR="$work/staged" cmake --install "$build" >"$work/refused" 2>&1; then
-    fail "cmake --install without --prefix installed: $(<"$work/refused")"
-fi
-tr -s ' \n' ' ' <"$work/refused" | grep -qF -- "cmake --install BUILD --prefix HOSTFOLDER" ||
-    fail "cmake --install without --prefix does not say to give it: $(<"$work/refused")"
-[[ ! -e "$work/staged" ]] || fail "cmake --install without --prefix copied: $(find "$work/staged")"
+for prefix in "" /usr; do
+    staged="$work/staged${prefix:-default}"
+    if DESTDIR="$staged" cmake --install "$build" ${prefix:+--prefix "$prefix"} >"$work/refused" 2>&1; then
+        fail "cmake --install ${prefix:+--prefix $prefix} installed: $(<"$work/refused")"
+    fi
+    tr -s ' \n' ' ' <"$work/refused" | grep -qF -- "cmake --install BUILD --prefix HOSTFOLDER" ||
+        fail "cmake --install ${prefix:+--prefix $prefix} does not say to give the host's folder: $(<"$work/refused")"
+    [[ ! -e "$staged" ]] || fail "cmake --install ${prefix:+--prefix $prefix} copied: $(find "$staged")"
+done
 
 host="$work/Host"
 mkdir -p "$host/terrains"
@@ -31,9 +39,15 @@ printf 'terrain' >"$host/terrains/qtv7eur.lcf"
 printf 'the host' >"$host/LICENSE"
 cmake --install "$build" --prefix "$host" >"$work/installed" || fail "cmake --install failed: $(<"$work/installed")"
 
-expected=$(printf '%s\n' LICENSE "$program" terrains/qtv7eur.lcf "${@/#/$texts/}" | LC_ALL=C sort)
-found=$(cd "$host" && find . -type f -printf '%P\n' | LC_ALL=C sort)
-[[ "$found" == "$expected" ]] || fail "the host's folder holds: $(tr '\n' ' ' <<<"$found"), not: $(tr '\n' ' ' <<<"$expected")"
+# expect_files FOLDER FILE...: FOLDER holds the FILEs and no other.
+expect_files() {
+    local folder=$1 expected found
+    shift
+    expected=$(printf '%s\n' "$@" | LC_ALL=C sort)
+    found=$(cd "$folder" && find . -type f -printf '%P\n' | LC_ALL=C sort)
+    [[ "$found" == "$expected" ]] || fail "$folder holds: $(tr '\n' ' ' <<<"$found"), not: $(tr '\n' ' ' <<<"$expected")"
+}
+expect_files "$host" LICENSE "$program" terrains/qtv7eur.lcf "${@/#/$texts/}"
 [[ -x "$host/$program" ]] || fail "$program is not executable"
 [[ "$(<"$host/terrains/qtv7eur.lcf")" == terrain && "$(<"$host/LICENSE")" == "the host" ]] ||
     fail "the installation changed the host's own files"
@@ -41,3 +55,12 @@ cmp -s "$host/$program" "$build/$program" || fail "$program is not the program t
 for text in "$@"; do
     [[ -s "$host/$texts/$text" ]] || fail "$texts/$text is empty"
 done
+
+# A distribution's package: staged, as its build stages it.
+[[ "$program_dir" == */* && "$program_dir" != bin* ]] ||
+    fail "a distribution's program goes in $program_dir, not in a folder of its own off the PATH"
+package="$work/package"
+DESTDIR="$package" cmake --install "$build" --component distribution --prefix /usr >"$work/installed" ||
+    fail "cmake --install --component distribution failed: $(<"$work/installed")"
+expect_files "$package" "usr/$program_dir/$program" "${@/#/usr/$doc_dir/}"
+cmp -s "$package/usr/$program_dir/$program" "$build/$program" || fail "the package's $program is not the program the build made"

@@ -9,7 +9,9 @@
 #    the folder of tests/ named after one of them; everything else is portable;
 #  - scripts: shellcheck over every shell script;
 #  - tidy: clang-tidy (.clang-tidy) over the project's own files in BUILD's
-#    compile_commands.json, JOBS (default: every core) at a time.
+#    compile_commands.json, each file once however many of its targets
+#    compile it, JOBS (default: every core) at a time. It needs BUILD
+#    configured, not built: none of those files includes what a build makes.
 set -euo pipefail
 
 build=$(realpath "${1:?usage: lint.sh BUILD}")
@@ -65,8 +67,15 @@ check_tidy() {
     # Only the project's own sources: not what the build generates.
     local own
     own="^$(pwd)/($(git ls-files -- '*.cpp' | cut -d/ -f1 | sort -u | paste -sd'|'))/"
-    local output
-    output=$(run-clang-tidy -quiet -p "$build" -j "$jobs" "$own" 2>&1) || {
+    # clang-tidy checks a file once for each of its entries in the
+    # database: a source that two targets compile keeps the first one.
+    local once
+    once=$(mktemp -d)
+    jq 'unique_by(.file)' "$build/compile_commands.json" >"$once/compile_commands.json"
+    local output status=0
+    output=$(run-clang-tidy -quiet -p "$once" -j "$jobs" "$own" 2>&1) || status=$?
+    rm -rf "$once"
+    ((status == 0)) || {
         echo "$output"
         return 1
     }

@@ -4,7 +4,8 @@
 # once statically: both build; the shared program uses the system's FLTK and
 # libstdc++; only the release archive (make package) is refused, saying why;
 # and an installation has no notices. Only the program is built, without the
-# tests: what these options change is how it is linked.
+# tests, and unoptimized (no build type): what these options change is how
+# it is linked.
 #
 # build_options_test.sh SOURCE
 set -euo pipefail
@@ -24,7 +25,7 @@ chmod +x "$work/bin/dpkg-query"
 
 build="$work/build"
 configure() {
-    cmake --log-level=WARNING -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake --log-level=WARNING -S "$source" -B "$build" -DCMAKE_BUILD_TYPE= \
         -DVANTREL_TESTS=OFF -DVANTREL_DPKG_QUERY="$work/bin/dpkg-query" "$@" >"$work/log" 2>&1 ||
         fail "configuring with $*: $(<"$work/log")"
     cmake --build "$build" -j 3 --target vantrel >"$work/log" 2>&1 ||
@@ -48,6 +49,7 @@ configure -DVANTREL_SHARED_LIBRARIES=OFF
 ! ldd "$build/vantrel" | grep -E 'libfltk|libstdc\+\+' || fail "the static program uses shared FLTK or libstdc++"
 expect_no_archive "no Debian package holds"
 expect_no_archive "make package needs dpkg"
+mkdir -p "$work/host/terrains"
 cmake --install "$build" --prefix "$work/host" >/dev/null || fail "cmake --install failed"
 [[ -x "$work/host/vantrel" && -f "$work/host/vantrel-texts/USER-GUIDE.txt" ]] ||
     fail "the installation lacks the program or its guide"

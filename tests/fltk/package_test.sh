@@ -13,7 +13,7 @@ source "$(dirname "$0")/../archive_checks.sh"
 archive=$1 sbom=$2 version=$3 end_to_end=$4
 shift 4
 
-unpack_archive "$archive" "$version" vantrel
+unpack_archive "$archive" "$version" vantrel LICENSE
 program="$folder/vantrel"
 
 head -n 1 "$folder/USER-GUIDE.txt" | grep -qx "Vantrel $version" || fail "the guide is not of version $version"
@@ -25,6 +25,26 @@ expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "1. FLTK 1.3, the window toolki
 expect_notices "$folder/THIRD-PARTY-NOTICES.txt" "2. The GCC runtime libraries (libstdc++, libgcc)" \
     libstdc++-12-dev libgcc-12-dev
 expect_full_licences "$folder/THIRD-PARTY-NOTICES.txt" LGPL-2 GPL-3
+
+# The guide's check of a download, as a user types it, against a
+# SHA256SUMS as make package writes it, which lists files the user did not
+# download too: it passes the archive as it is, and fails it with one byte
+# changed.
+check=$(sed -n 's/^  \(sha256sum .*\)$/\1/p' "$folder/USER-GUIDE.txt")
+[[ -n "$check" ]] || fail "the guide gives no sha256sum line to check the download"
+download="$work/download"
+mkdir "$download"
+name=$(basename "$archive")
+cp "$archive" "$download/"
+(cd "$download" && sha256sum "$name" >SHA256SUMS && echo "$(sha256sum <"$sbom" | cut -d' ' -f1)  not-downloaded.spdx.json" >>SHA256SUMS)
+(cd "$download" && bash -c "$check") >"$work/checked" 2>&1 || fail "the guide's $check fails on the archive: $(<"$work/checked")"
+grep -qxF "$name: OK" "$work/checked" || fail "the guide's $check does not say $name: OK: $(<"$work/checked")"
+grep -qF "\"$name: OK\"" "$folder/USER-GUIDE.txt" || fail "the guide does not say what $check prints for $name"
+byte=$(od -An -tu1 -j100 -N1 "$download/$name")
+printf "%b" "\\x$(printf %02x $(((byte + 1) % 256)))" | dd of="$download/$name" bs=1 seek=100 conv=notrunc status=none
+if (cd "$download" && bash -c "$check") >"$work/checked" 2>&1; then
+    fail "the guide's $check passes an archive with a byte changed"
+fi
 
 # What the loader and the kernel make of the program.
 expect_facts vantrel "$(readelf --wide --file-header --program-headers --dynamic "$program")" <<'FACTS'

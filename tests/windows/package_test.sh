@@ -16,17 +16,21 @@ source "$(dirname "$0")/../archive_checks.sh"
 archive=$1 sbom=$2 version=$3 objdump=$4 nm=$5 built=$6 end_to_end=$7
 shift 7
 
-unpack_archive "$archive" "$version" Vantrel.exe
+# The licence as LICENSE.txt, which a double-click opens.
+unpack_archive "$archive" "$version" Vantrel.exe LICENSE.txt
 program="$folder/Vantrel.exe"
 
-for text in LICENSE THIRD-PARTY-NOTICES.txt USER-GUIDE.txt; do
+for text in LICENSE.txt THIRD-PARTY-NOTICES.txt USER-GUIDE.txt; do
     ! grep -q $'[^\r]$' "$folder/$text" || fail "$text has lines without a Windows line end"
 done
 [[ "$(head -n 1 "$folder/USER-GUIDE.txt")" == "Vantrel $version"$'\r' ]] ||
     fail "the guide is not of version $version"
 grep -q "Copy the program (Vantrel.exe)" "$folder/USER-GUIDE.txt" || fail "the guide does not name the program"
 expect_guide "$folder/USER-GUIDE.txt" 'terrains\qtv7eur.lcf' /
-expect_same_text "$folder/LICENSE" "$tests/../LICENSE"
+expect_same_text "$folder/LICENSE.txt" "$tests/../LICENSE"
+# The check of a download that Windows has, by the archive's own name.
+tr -d '\r' <"$folder/USER-GUIDE.txt" | grep -qxF "  certutil -hashfile $(basename "$archive") SHA256" ||
+    fail "the guide gives no certutil -hashfile line for $(basename "$archive")"
 
 # The stack protector's runtime, libssp, is in the program when its code
 # checks stacks.
