@@ -321,6 +321,10 @@ stuck_looks() {
     echo "$count"
 }
 one_look_stuck() { (($(stuck_looks) == 1)); }
+# Whether the program is down to its one thread: a look that the drive
+# answered at last may still be reading, and until it ends the dialog
+# starts no other.
+no_look_runs() { (($(find "/proc/$(drive_program)/task" -mindepth 1 -maxdepth 1 | wc -l) == 1)); }
 
 scenario_drive_stops_answering() {
     # A drive that stops answering (its server stopped) keeps a look waiting
@@ -378,13 +382,25 @@ scenario_drive_stops_answering() {
     click install
     click restore
     kill -CONT "$(drive_server)"
-    wait_for "the stuck look to end" test "$(stuck_looks)" = 0
+    wait_for "the stuck look to end" no_look_runs
     file_holds default || fail "a click while the drive did not answer switched the file"
-    open_other_window
-    come_back_from_other_window
-    # Install lost the keys to Close when the drive stopped answering.
-    expect default close
-    click install
+    # Coming back looks afresh. On a loaded machine that look, at a drive
+    # that has only just answered again, may itself outlast the limit, and
+    # the dialog then still offers nothing: a few comings back at most.
+    local comings_back
+    for comings_back in 1 2 3 4; do
+        open_other_window
+        come_back_from_other_window
+        # Install lost the keys to Close when the drive stopped answering.
+        expect default close
+        click install
+        local tries
+        for ((tries = 0; tries < 30; ++tries)); do
+            file_holds new && break 2
+            sleep "$poll_interval"
+        done
+        ((comings_back < 4)) || fail "once the drive answered again, Install did not switch"
+    done
     expect new close
     click close
     expect_exit
