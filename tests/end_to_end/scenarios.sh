@@ -37,10 +37,10 @@
 #   close_box                 what the dialog's close box sends
 #   hold_file, release_file   another program holding the terrain file open
 #                             as a running host does, and letting it go
-#   hold_cannot_write WAY     the terrain file kept from every switch in one of
-#                             the ways make_cannot_write lists, until
-#                             release_cannot_write; false where the way
-#                             cannot be made here, saying why
+#   start_cannot_write WAY    starts make_cannot_write in the background for
+#                             WAY, one of the ways it lists, on the terrain
+#                             file, to let go once "$work/let-write" exists,
+#                             its output in "$work/way"
 #   keep_from_reading         another program keeping the terrain file from
 #                             being read (kept_from_reading.h), as $keeper,
 #                             until "$work/let-read" exists
@@ -423,40 +423,61 @@ scenario_held_after_showing() {
     expect_exit
 }
 
-scenario_cannot_write() {
-    # Each way of this system's to keep a switch out that another program
-    # can make, with either data set: the dialog names the data set and the
-    # cause and offers neither switch; a click on either button, a space,
-    # and a Tab and a space write nothing.
+# hold_cannot_write WAY: the terrain file kept from every switch in WAY until
+# release_cannot_write; false where the way cannot be made here, saying why.
+hold_cannot_write() {
+    [[ -n $make_cannot_write ]] || fail "no MAKE_CANNOT_WRITE program"
+    rm -f "$work/let-write" "$work/way"
+    start_cannot_write "$1"
+    cannot_write_pid=$!
+    helper_pids+=("$cannot_write_pid")
+    wait_for "the file to be kept from switching ($1)" grep -qE '^(holding|cannot)' "$work/way"
+    if grep -q '^cannot' "$work/way"; then
+        echo "$1: $(tr -d '\r' <"$work/way")"
+        wait "$cannot_write_pid" || true
+        return 1
+    fi
+}
+
+release_cannot_write() {
+    touch "$work/let-write"
+    wait "$cannot_write_pid" || fail "make_cannot_write: $(<"$work/way")"
+}
+
+# cannot_write_with DATA: each way of this system's to keep a switch out
+# that another program can make, with the file holding DATA: the dialog
+# names the data set and the cause and offers neither switch; a click on
+# either button, a space, and a Tab and a space write nothing.
+cannot_write_with() {
+    local data=$1 name=Default way cause status passed_over=""
+    [[ $data == new ]] && name=NEW
     install_host
-    local way cause data name status passed_over=""
     while read -r way cause; do
-        for data in default new; do
-            cp "$work/$data.lcf" "$terrain"
-            if ! hold_cannot_write "$way"; then
-                passed_over+=" $way"
-                break
-            fi
-            name=Default
-            [[ $data == new ]] && name=NEW
-            start_program
-            status="$name installed - ${cannot_write_cause[$cause]}"
-            if ! wait_for_quietly dialog_refuses "$status"; then
-                describe_dialog >&2
-                fail "the dialog does not say why $way keeps the $data data: $status"
-            fi
-            # The Tab finds no other button to go to: the space closes.
-            click install
-            click restore
-            press Tab space
-            expect_exit
-            release_cannot_write
-            file_holds "$data" || fail "$way: the file was written"
-            echo "$way, $data data: nothing written"
-        done
+        cp "$work/$data.lcf" "$terrain"
+        if ! hold_cannot_write "$way"; then
+            passed_over+=" $way"
+            continue
+        fi
+        start_program
+        status="$name installed - ${cannot_write_cause[$cause]}"
+        if ! wait_for_quietly dialog_refuses "$status"; then
+            describe_dialog >&2
+            fail "the dialog does not say why $way keeps the $data data: $status"
+        fi
+        # The Tab finds no other button to go to: the space closes.
+        click install
+        click restore
+        press Tab space
+        expect_exit
+        release_cannot_write
+        file_holds "$data" || fail "$way: the file was written"
+        echo "$way, $data data: nothing written"
     done < <(run_tool "$make_cannot_write" list | tr -d '\r')
     [[ -z $passed_over ]] || echo "passed over:$passed_over"
 }
+
+scenario_cannot_write_default() { cannot_write_with default; }
+scenario_cannot_write_new() { cannot_write_with new; }
 
 scenario_switch_calls() {
     # The calls of one switch on the terrain file, in order: every other

@@ -112,24 +112,7 @@ keep_from_reading() {
     wait_for "the file to be leased" grep -q holding "$work/keeper"
 }
 
-hold_cannot_write() {
-    [[ -n $make_cannot_write ]] || fail "no MAKE_CANNOT_WRITE program"
-    rm -f "$work/let-write" "$work/way"
-    "$make_cannot_write" "$1" "$terrain" "$work/let-write" >"$work/way" 2>&1 &
-    cannot_write_pid=$!
-    helper_pids+=("$cannot_write_pid")
-    wait_for "the file to be kept from switching ($1)" grep -qE '^(holding|cannot)' "$work/way"
-    if grep -q '^cannot' "$work/way"; then
-        echo "$1: $(<"$work/way")"
-        wait "$cannot_write_pid" || true
-        return 1
-    fi
-}
-
-release_cannot_write() {
-    touch "$work/let-write"
-    wait "$cannot_write_pid" || fail "make_cannot_write: $(<"$work/way")"
-}
+start_cannot_write() { "$make_cannot_write" "$1" "$terrain" "$work/let-write" >"$work/way" 2>&1 & }
 
 # A switch has begun: the program has the terrain file open to write it.
 # Seen through /proc, without opening the file: another process's open

@@ -157,24 +157,9 @@ keep_from_reading() {
     wait_for "the file to be kept from reading" grep -q holding "$work/keeper"
 }
 
-hold_cannot_write() {
-    [[ -n $make_cannot_write ]] || fail "no MAKE_CANNOT_WRITE program"
-    rm -f "$work/let-write" "$work/way"
+start_cannot_write() {
     (cd "$host" && exec wine "$make_cannot_write" "$1" 'terrains\qtv7eur.lcf' \
         "$(winepath -w "$work/let-write")" </dev/null >"$work/way" 2>&1) &
-    cannot_write_pid=$!
-    helper_pids+=("$cannot_write_pid")
-    wait_for "the file to be kept from switching ($1)" grep -qE '^(holding|cannot)' "$work/way"
-    if grep -q '^cannot' "$work/way"; then
-        echo "$1: $(tr -d '\r' <"$work/way")"
-        wait "$cannot_write_pid" || true
-        return 1
-    fi
-}
-
-release_cannot_write() {
-    touch "$work/let-write"
-    wait "$cannot_write_pid" || fail "make_cannot_write: $(<"$work/way")"
 }
 
 # A switch away from the default data has begun writing: a reader gets in
