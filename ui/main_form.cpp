@@ -57,8 +57,9 @@ void TForm1::ShowStatus(const TargetStatus& status) {
 // No box is shown when a write fails: the status read that follows shows the
 // file as it is, and names the cause where the switch wrote nothing. A
 // switch's syncs can take a while, and what the user clicked or typed
-// meanwhile was aimed at the buttons as they were before it: dropped, it cannot undo the switch on
-// the buttons as they are now, so one click makes one switch at most.
+// meanwhile was aimed at the buttons as they were before it: dropped, it
+// cannot undo the switch on the buttons as they are now, so one click makes
+// one switch at most.
 void TForm1::Button1Click(TObject* /*Sender*/) {
     SwitchTo(DefaultData);
     Application->DropQueuedInput();
