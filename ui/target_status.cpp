@@ -35,6 +35,12 @@ std::string_view WhatToDo(SwitchBlock block) {
     return "the switch was not made";
 }
 
+// A file of the two data sets alone, which a switch would write.
+bool HoldsTheDataSets(TargetState state) {
+    return state == TargetState::Default || state == TargetState::New ||
+           state == TargetState::Mixed;
+}
+
 TargetStatus Blocked(TargetState state, SwitchBlock block) {
     return {std::string(DataSetName(state)) + " - " + std::string(WhatToDo(block)), "cannot-write"};
 }
@@ -42,9 +48,7 @@ TargetStatus Blocked(TargetState state, SwitchBlock block) {
 } // namespace
 
 TargetStatus StatusOf(const TargetLook& look) {
-    const bool switchable = look.State == TargetState::Default || look.State == TargetState::New ||
-                            look.State == TargetState::Mixed;
-    if (switchable && look.Block != SwitchBlock::None) {
+    if (HoldsTheDataSets(look.State) && look.Block != SwitchBlock::None) {
         return Blocked(look.State, look.Block);
     }
     switch (look.State) {
@@ -69,9 +73,7 @@ TargetStatus StatusOf(const TargetLook& look) {
 }
 
 TargetStatus StatusAfterSwitch(const TargetLook& after, const SwitchOutcome& outcome) {
-    const bool switchable = after.State == TargetState::Default ||
-                            after.State == TargetState::New || after.State == TargetState::Mixed;
-    if (outcome.Result != WriteResult::CouldNotOpen || !switchable) {
+    if (outcome.Result != WriteResult::CouldNotOpen || !HoldsTheDataSets(after.State)) {
         TargetStatus status = StatusOf(after);
         if (outcome.Result == WriteResult::WriteFailed) {
             status.Word = "failed";
