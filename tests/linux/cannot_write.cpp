@@ -91,7 +91,8 @@ CannotWriteMade AsNobody(const fs::path& terrain, bool owned) {
             ADD_FAILURE() << "cannot act as root again";
         }
     });
-    if (access(terrain.c_str(), R_OK) != 0) {
+    // As the effective user, nobody: access() would ask for the real one, root.
+    if (faccessat(AT_FDCWD, terrain.c_str(), R_OK, AT_EACCESS) != 0) {
         return Cannot("nobody cannot read the test's folder");
     }
     return {back, ""};
