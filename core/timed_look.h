@@ -6,11 +6,15 @@
 // at once; once the stuck one has ended, the next Take looks afresh, and
 // what the stuck one found is dropped, as it may be long out of date.
 //
-// A stuck look holds nothing of the caller's and keeps nothing waiting: its
-// thread is detached and owns what it uses, so neither this object's end nor
-// the program's waits for it, and the system ends it with the process, as
-// far as the system can end a thread that waits in a call (Linux cannot
-// while a FUSE server has taken the request and not answered it).
+// A stuck look holds nothing of the caller's and keeps nothing waiting: it
+// owns what it uses, and this object's end lets its thread go, so neither
+// that end nor the program's waits for it; the system ends it with the
+// process, as far as the system can end a thread that waits in a call (Linux
+// cannot while a FUSE server has taken the request and not answered it).
+//
+// Only a stuck look's thread is let go. A look that has answered is joined
+// before the next one starts: under Wine, a thread started while a let-go
+// thread ends may never run (seen in one start in a few dozen).
 #pragma once
 
 #include "target_file.h"
@@ -18,6 +22,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <thread>
 
 // About a second, a little longer than a read waits for a lease held
 // elsewhere to be let go, so that a file leased for longer is told as kept
@@ -27,6 +32,9 @@ inline constexpr std::chrono::milliseconds kLookTimeLimit{1500};
 class TimedLook {
 public:
     explicit TimedLook(std::chrono::milliseconds limit = kLookTimeLimit) : limit_(limit) {}
+    TimedLook(const TimedLook&) = delete;
+    TimedLook& operator=(const TimedLook&) = delete;
+    ~TimedLook();
 
     // What look finds, where it ends within the limit; otherwise, or while
     // the look before is still stuck, NotAnswering. An exception of the look
@@ -37,4 +45,5 @@ public:
 private:
     std::chrono::milliseconds limit_;
     std::future<TargetLook> pending_; // the last look started
+    std::thread looker_;              // its thread, until it is joined
 };
