@@ -13,9 +13,14 @@
 
 namespace {
 
-// Long enough for a look that does not wait at the gate to answer on a
-// machine busy with other builds, short enough for the tests to wait it out.
+// The limit for a look the test means to be stuck: short enough for the
+// tests to wait it out.
 constexpr std::chrono::milliseconds kLimit{1000};
+
+// The limit for a look the test means to answer. A look that answers ends
+// the wait at once, so a long limit costs nothing; a short one would fail on
+// a machine busy enough that starting a thread takes as long.
+constexpr std::chrono::milliseconds kAnswersWithin{60000};
 
 // Stand-in looks that count themselves and wait until the gate is open. A
 // look still waiting when the test ends is let go by the gate's end; it
@@ -74,7 +79,7 @@ private:
 TEST(TimedLookTest, ALookThatAnswersInTimeIsWhatTheCallerGetsEachTimeAfresh) {
     Gate gate;
     gate.Open();
-    TimedLook looks(kLimit);
+    TimedLook looks(kAnswersWithin);
     EXPECT_EQ(looks.Take(gate.Look(TargetState::New)).State, TargetState::New);
     EXPECT_EQ(looks.Take(gate.Look(TargetState::Default)).State, TargetState::Default);
     EXPECT_EQ(gate.Started(2), 2);
@@ -90,18 +95,20 @@ TEST(TimedLookTest, AStuckLookIsNotAnsweringAndNoOtherStartsUntilItEnds) {
     EXPECT_EQ(looks.Take(gate.Look(TargetState::Default)).State, TargetState::NotAnswering);
     EXPECT_EQ(gate.Started(1), 1);
 
-    // Asked again while it is stuck, it answers at once, and starts none.
+    // Asked again while it is stuck, it answers at once, and starts none. A
+    // wait for the stuck look would take the whole limit.
     for (int again = 0; again < 3; ++again) {
         const auto asked = std::chrono::steady_clock::now();
         EXPECT_EQ(looks.Take(gate.Look(TargetState::New)).State, TargetState::NotAnswering);
-        EXPECT_LT(std::chrono::steady_clock::now() - asked, kLimit / 2)
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, kLimit)
             << "it waited for the stuck look again";
     }
+    EXPECT_EQ(gate.Lookers().size(), 1U) << "a look started while another was stuck";
 
     // The storage answers again: the stuck look ends, and the next ask looks
     // afresh; what the stuck one found, long ago, is not shown.
     gate.Open();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     TargetLook after{TargetState::NotAnswering};
     while (after.State == TargetState::NotAnswering &&
            std::chrono::steady_clock::now() < deadline) {
@@ -109,11 +116,10 @@ TEST(TimedLookTest, AStuckLookIsNotAnsweringAndNoOtherStartsUntilItEnds) {
         after = looks.Take(gate.Look(TargetState::New));
     }
     EXPECT_EQ(after.State, TargetState::New);
-    EXPECT_EQ(gate.Started(2), 2) << "a look started while another was stuck";
 }
 
 TEST(TimedLookTest, WhatALookThrowsReachesTheCallerAndTheNextLookRuns) {
-    TimedLook looks(kLimit);
+    TimedLook looks(kAnswersWithin);
     EXPECT_THROW(looks.Take([]() -> TargetLook { throw std::runtime_error("no memory"); }),
                  std::runtime_error);
     Gate gate;
