@@ -56,8 +56,21 @@ Descriptor FileBeneath::Open(int flags) const {
     open_how how{};
     how.flags = static_cast<unsigned int>(flags);
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    Descriptor opened(
-        static_cast<int>(syscall(SYS_openat2, directory_.Get(), name_.c_str(), &how, sizeof how)));
+    // Where a rename anywhere in the system races with the walk over a
+    // "..", the kernel cannot vouch that the walk kept beneath the folder
+    // and asks, with EAGAIN, to be asked again (seen once in a few dozen
+    // walks while another process renames). The same error means a lease
+    // held elsewhere for an open that does not wait, which a few more
+    // tries do not change.
+    constexpr int kTries = 16;
+    Descriptor opened;
+    for (int tried = 0; tried < kTries && !opened; ++tried) {
+        opened = Descriptor(static_cast<int>(
+            syscall(SYS_openat2, directory_.Get(), name_.c_str(), &how, sizeof how)));
+        if (!opened && errno != EAGAIN) {
+            break;
+        }
+    }
     if (!opened && errno == ENOSYS) {
         opened = WalkWithoutLinks(directory_.Get(), name_, flags);
     }

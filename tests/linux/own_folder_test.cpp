@@ -6,7 +6,9 @@
 // user, links are followed: that user reaches only what the user may write
 // anyway. A file that nobody may write is never written, not even by root.
 // A link that is not followed reads as no terrain file at all, as a link
-// that leads nowhere does for any user.
+// that leads nowhere does for any user. A link within the folder is reached
+// even while other processes rename files, which the kernel's walk within
+// the folder may meet.
 //
 // Run as root, each row is tried as root, as root on a kernel without
 // openat2 (which a seccomp filter stands in for), and as nobody; run as
@@ -25,10 +27,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -182,4 +187,45 @@ TEST(OwnFolder, RootKeepsWithinTheProgramsFolderAndNobodyWritesAReadOnlyFile) {
             EXPECT_EQ(ReadFileBytes(aimedAt), after);
         }
     }
+}
+
+// Run as root, the walk to a link within the folder, over its "..", is kept
+// beneath the folder by the kernel, which asks to be asked again where a
+// rename elsewhere in the system raced with it: a look then still finds the
+// file, and a switch still writes it.
+TEST(OwnFolder, RootReachesALinkWithinTheFolderWhileOthersRename) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "the walk kept beneath the folder is root's";
+    }
+    TempFolder folder;
+    const fs::path data = folder.Path() / "host/data/qtv7eur.lcf";
+    MakeTerrainFile(data, NewData, kTerrainFileSize, 31);
+    fs::create_directories(folder.Path() / "host/terrains");
+    fs::create_symlink("../data/qtv7eur.lcf", folder.Path() / "host/terrains/qtv7eur.lcf");
+    const std::string terrain = Utf8(folder.Path() / "host/terrains/qtv7eur.lcf");
+
+    // Renames, as any process of the system may make them at any time.
+    const fs::path renamed = folder.Path() / "renamed";
+    fs::create_directories(renamed);
+    std::ofstream{renamed / "a"}.close();
+    std::atomic<bool> done{false};
+    std::thread renamer([&] {
+        for (bool there = true; !done; there = !there) {
+            std::error_code ignored;
+            fs::rename(renamed / (there ? "a" : "b"), renamed / (there ? "b" : "a"), ignored);
+        }
+    });
+    int notFound = 0;
+    for (int look = 0; look < 2000; ++look) {
+        notFound += LookAtTarget(terrain).State != TargetState::New ? 1 : 0;
+    }
+    int notWritten = 0;
+    for (int write = 0; write < 20; ++write) {
+        const PatchTable& table = write % 2 == 0 ? DefaultData : NewData;
+        notWritten += WriteTable(terrain, table) != WriteResult::Written ? 1 : 0;
+    }
+    done = true;
+    renamer.join();
+    EXPECT_EQ(notFound, 0) << "of 2000 looks";
+    EXPECT_EQ(notWritten, 0) << "of 20 switches";
 }
