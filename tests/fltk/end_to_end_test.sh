@@ -93,11 +93,17 @@ describe_dialog() {
 # What a window manager sends when the close box is clicked.
 close_box() { "$request_close" "$dialog"; }
 
+# The holder's shell opens the file after the fork, so it is waited for: a
+# click before that meets a file that nothing holds yet.
 hold_file() {
     sleep 600 3<"$terrain" &
     holder=$!
     helper_pids+=("$holder")
+    wait_for "the file to be held open" holds_open "$holder" 3
 }
+
+# holds_open PID FD: process PID has the terrain file open as descriptor FD.
+holds_open() { [[ $(readlink "/proc/$1/fd/$2") == "$(realpath "$terrain")" ]]; }
 
 release_file() {
     kill "$holder"
