@@ -64,10 +64,10 @@ Descriptor FileBeneath::Open(int flags) const {
     // tries do not change.
     constexpr int kTries = 16;
     Descriptor opened;
-    for (int tried = 0; tried < kTries && !opened; ++tried) {
+    for (int tried = 0; tried < kTries; ++tried) {
         opened = Descriptor(static_cast<int>(
             syscall(SYS_openat2, directory_.Get(), name_.c_str(), &how, sizeof how)));
-        if (!opened && errno != EAGAIN) {
+        if (opened || errno != EAGAIN) {
             break;
         }
     }
