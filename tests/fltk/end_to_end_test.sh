@@ -99,11 +99,8 @@ hold_file() {
     sleep 600 3<"$terrain" &
     holder=$!
     helper_pids+=("$holder")
-    wait_for "the file to be held open" holds_open "$holder" 3
+    wait_for "the file to be held open" test "/proc/$holder/fd/3" -ef "$terrain"
 }
-
-# holds_open PID FD: process PID has the terrain file open as descriptor FD.
-holds_open() { [[ $(readlink "/proc/$1/fd/$2") == "$(realpath "$terrain")" ]]; }
 
 release_file() {
     kill "$holder"
