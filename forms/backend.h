@@ -11,8 +11,8 @@
 //   through the enabled buttons in creation order (Tab, Shift+Tab), and Space
 //   clicks the focused button. No button is a default or cancel button, so
 //   Enter (the keypad's as the main one) and Escape do nothing of their own.
-// - Callbacks (clicked, close requested, activated) run on the interface
-//   thread; the layer catches whatever they throw. A form is activated
+// - Callbacks (clicked, close requested, activated, posted) run on the
+//   interface thread; the layer catches whatever they throw. A form is activated
 //   whenever its window becomes the active one, the window that has the
 //   keyboard: shown so, or come back to from another window.
 // - Input that the window system queued while a handler ran can be dropped
@@ -89,7 +89,13 @@ public:
     virtual void SetCaption(const std::string& caption) = 0;
     // Places the window if its design asks for it, and puts it on the screen.
     virtual void Show() = 0;
+    // Takes the window off the screen at once, even where the program then
+    // waits a while before the loop runs again.
     virtual void Hide() = 0;
+    // Runs call on the interface thread, from the loop (or a modal box's),
+    // once it has handled what came before. Any thread may post while the
+    // peer lives; what is still waiting when it goes is dropped.
+    virtual void Post(std::function<void()> call) = 0;
 };
 
 // Raised by Initialize when the platform cannot be reached at all (on X11:

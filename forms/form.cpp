@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -60,6 +61,13 @@ void TForm::Close() {
         peer_->Hide();
     }
     host_.FormClosed(*this);
+}
+
+void TForm::Post(std::function<void()> handling) {
+    if (!peer_) {
+        throw std::logic_error("a form posts only once its layout has made its window");
+    }
+    peer_->Post([this, handling = std::move(handling)] { host_.Dispatch(handling); });
 }
 
 bool TForm::SetProperty(const LayoutProperty& property) {

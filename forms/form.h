@@ -81,6 +81,10 @@ public:
     void Show();
     // Takes the window off the screen, and tells the host.
     void Close();
+    // Runs handling on the interface thread, from the loop, as an event's
+    // handling is run (what it throws is shown). Any thread may post while
+    // the form lives; what still waits when the form goes is dropped.
+    void Post(std::function<void()> handling);
 
     // Besides the members above, a layout may set properties that are
     // checked and then change nothing: Font.Charset (DEFAULT_CHARSET only),

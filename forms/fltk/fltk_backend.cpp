@@ -25,6 +25,8 @@
 //   nothing; the keyboard starts on the first enabled button, and a focused
 //   button that is disabled hands the focus on;
 // - the close box asks the layer, which decides whether the form goes;
+// - calls posted to a form from other threads, through FLTK's wake-up, for
+//   which the interface thread holds FLTK's lock, as FLTK asks;
 // - a form is activated whenever the display gives its window the keyboard
 //   focus (FocusIn, through FLTK's event dispatch);
 // - dropping queued input: the mouse button and key events that Xlib holds
@@ -78,6 +80,18 @@ Bool IsUserInput(Display* /*display*/, XEvent* event, XPointer /*unused*/) {
     }
 }
 
+// Fl::awake wakes the loop only once FLTK's lock has been taken, which
+// makes the pipe it writes to. The interface thread takes it once and keeps
+// it, as FLTK asks; FLTK lets go of it only while its loop waits. No other
+// thread calls FLTK but to wake it.
+void TakeFltkLock() {
+    static const bool taken = [] {
+        Fl::lock();
+        return true;
+    }();
+    static_cast<void>(taken);
+}
+
 void OpenDisplay() {
     if (fl_display != nullptr) {
         return;
@@ -112,6 +126,7 @@ public:
         Fl::background(240, 240, 240);
         RegisterPlainTextLabel();
         Fl::event_dispatch(FltkFormPeer::DispatchEvent);
+        TakeFltkLock();
     }
 
     std::unique_ptr<FormPeer> CreateForm(const FormDesign& design, FormEvents events) override {

@@ -10,6 +10,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/x.H>
 
 #include <algorithm>
 
@@ -228,6 +229,46 @@ void FltkFormPeer::Hide() {
         focused->Accessible->FocusChanged(false);
     }
     window_->hide();
+    // Sent now: the program may not come back to the loop, which sends what
+    // Xlib holds, for a while, as when it waits for a switch to end.
+    if (fl_display != nullptr) {
+        XFlush(fl_display);
+    }
+}
+
+void FltkFormPeer::Post(std::function<void()> call) {
+    {
+        const std::lock_guard lock(posted_->Mutex);
+        posted_->Calls.push_back(std::move(call));
+    }
+    // Each wake-up runs whatever is waiting then; one that finds the ring of
+    // wake-ups full is not needed, as those in it run the call.
+    auto* form = new std::weak_ptr<Posted>(posted_);
+    if (Fl::awake(&FltkFormPeer::RunPosted, form) != 0) {
+        delete form;
+    }
+}
+
+void FltkFormPeer::RunPosted(void* posted) {
+    const std::unique_ptr<std::weak_ptr<Posted>> form(static_cast<std::weak_ptr<Posted>*>(posted));
+    for (;;) {
+        // Taken one at a time: a call may destroy the form, and with it
+        // what else is waiting.
+        const std::shared_ptr<Posted> alive = form->lock();
+        if (!alive) {
+            return;
+        }
+        std::function<void()> call;
+        {
+            const std::lock_guard lock(alive->Mutex);
+            if (alive->Calls.empty()) {
+                return;
+            }
+            call = std::move(alive->Calls.front());
+            alive->Calls.pop_front();
+        }
+        call();
+    }
 }
 
 void FltkFormPeer::FocusNextAfter(const Fl_Button* disabled) {

@@ -2,14 +2,17 @@
 // buttons and boxes, kept in creation order, which is the keyboard's tab
 // order. The form and its controls are drawn at the desktop's scale as it
 // was when the form was made. The form is activated whenever the display
-// gives its window the keyboard focus.
+// gives its window the keyboard focus. Calls posted to it from other
+// threads reach the loop through FLTK's wake-up (Fl::awake).
 #pragma once
 
 #include "accessibility.h"
 #include "backend.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class Fl_Button;
@@ -30,6 +33,7 @@ public:
     void SetCaption(const std::string& caption) override;
     void Show() override;
     void Hide() override;
+    void Post(std::function<void()> call) override;
 
     // The button peers' part. FLTK moves the focus off a button it
     // deactivates to whichever control the window remembers or has first, or
@@ -46,6 +50,13 @@ public:
     static int DispatchEvent(int event, Fl_Window* window);
 
 private:
+    // What other threads have posted, until the form goes.
+    struct Posted {
+        std::mutex Mutex;
+        std::deque<std::function<void()>> Calls;
+    };
+    static void RunPosted(void* posted);
+
     static void WindowCallback(Fl_Widget* window, void* self);
     void Place(Fl_Widget& control, const ControlDesign& design);
 
@@ -55,4 +66,5 @@ private:
     std::unique_ptr<Fl_Double_Window> window_;
     std::unique_ptr<AccessibleObject> accessible_; // goes before the window it reads
     std::vector<Fl_Button*> buttons_;
+    std::shared_ptr<Posted> posted_ = std::make_shared<Posted>();
 };

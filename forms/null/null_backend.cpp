@@ -27,7 +27,10 @@ public:
     NullFormPeer(NullBackend& backend, NullForm form) : backend_(backend), form_(std::move(form)) {
         backend_.Forms.push_back(&form_);
     }
-    ~NullFormPeer() override { std::erase(backend_.Forms, &form_); }
+    ~NullFormPeer() override {
+        backend_.DropPosted(form_);
+        std::erase(backend_.Forms, &form_);
+    }
     NullFormPeer(const NullFormPeer&) = delete;
     NullFormPeer& operator=(const NullFormPeer&) = delete;
 
@@ -49,6 +52,7 @@ public:
         }
     }
     void Hide() override { form_.Shown = false; }
+    void Post(std::function<void()> call) override { backend_.Post(form_, std::move(call)); }
 
 private:
     NullBackend& backend_;
@@ -69,7 +73,14 @@ std::unique_ptr<FormPeer> NullBackend::CreateForm(const FormDesign& design, Form
 
 void NullBackend::RunMessageLoop() {
     LoopRan = true;
-    while (!quit_ && !(QueuedInput.empty() && UserActions.empty())) {
+    while (!quit_) {
+        if (const std::function<void()> call = TakePosted()) {
+            call();
+            continue;
+        }
+        if (QueuedInput.empty() && UserActions.empty()) {
+            break;
+        }
         auto& queue = QueuedInput.empty() ? UserActions : QueuedInput;
         auto action = std::move(queue.front());
         queue.pop_front();
@@ -81,4 +92,24 @@ void NullBackend::RunMessageLoop() {
 
 void NullBackend::ShowErrorBox(const std::string& title, const std::string& text) {
     ErrorBoxes.push_back({title, text});
+}
+
+void NullBackend::Post(const NullForm& form, std::function<void()> call) {
+    const std::lock_guard lock(postedMutex_);
+    posted_.emplace_back(&form, std::move(call));
+}
+
+void NullBackend::DropPosted(const NullForm& form) {
+    const std::lock_guard lock(postedMutex_);
+    std::erase_if(posted_, [&form](const auto& posted) { return posted.first == &form; });
+}
+
+std::function<void()> NullBackend::TakePosted() {
+    const std::lock_guard lock(postedMutex_);
+    if (posted_.empty()) {
+        return {};
+    }
+    std::function<void()> call = std::move(posted_.front().second);
+    posted_.pop_front();
+    return call;
 }

@@ -1,14 +1,17 @@
 // A backend without windows, for running the component layer headless in
 // tests: it records what the layer asks of a platform, and lets a test play
 // the user's part (clicking, closing, coming back to a form) from inside the
-// message loop, and the window system's, which queues input.
+// message loop, and the window system's, which queues input and hands on
+// what other threads post.
 #pragma once
 
 #include "backend.h"
 
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct NullControl {
@@ -34,8 +37,9 @@ class NullBackend : public Backend {
 public:
     void Initialize(const ApplicationDesign& application) override;
     std::unique_ptr<FormPeer> CreateForm(const FormDesign& design, FormEvents events) override;
-    // Runs the queued input and user actions in turn until Quit, the input
-    // first; stops also when none are left.
+    // Runs the posted calls, the queued input and the user actions in turn
+    // until Quit, in that order; stops also when none are left, and a call
+    // posted after that waits for the next run.
     void RunMessageLoop() override;
     void Quit() override { quit_ = true; }
     void DropQueuedInput() override { QueuedInput.clear(); }
@@ -54,6 +58,15 @@ public:
     std::vector<ErrorBox> ErrorBoxes;
     std::vector<std::string> PaintedCaptions; // of labels when a form was shown
 
+    // The form peers' part: from any thread; and dropping what waits for a
+    // form that goes.
+    void Post(const NullForm& form, std::function<void()> call);
+    void DropPosted(const NullForm& form);
+
 private:
+    std::function<void()> TakePosted();
+
     bool quit_ = false;
+    std::mutex postedMutex_;
+    std::deque<std::pair<const NullForm*, std::function<void()>>> posted_;
 };

@@ -12,6 +12,9 @@ namespace {
 // numbered IDOK and IDCANCEL; numbered from here on, no control is either.
 constexpr int kFirstControlId = 100;
 
+// One for each call posted from another thread, which it runs.
+constexpr UINT kPostedCall = WM_APP;
+
 DWORD FormStyle(const FormDesign& design) {
     // WS_CLIPCHILDREN: the form's background is never painted over its controls.
     return design.DialogFrame ? WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN
@@ -183,6 +186,30 @@ void Win32FormPeer::Show() {
 
 void Win32FormPeer::Hide() { ShowWindow(window_, SW_HIDE); }
 
+void Win32FormPeer::Post(std::function<void()> call) {
+    const std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(call));
+    PostMessageW(window_, kPostedCall, 0, 0);
+}
+
+void Win32FormPeer::RunPosted() {
+    std::function<void()> call;
+    {
+        const std::lock_guard lock(postedMutex_);
+        if (posted_.empty()) {
+            return;
+        }
+        call = std::move(posted_.front());
+        posted_.pop_front();
+        // A message that could not be posted (a full queue) is made up for.
+        if (!posted_.empty()) {
+            PostMessageW(window_, kPostedCall, 0, 0);
+        }
+    }
+    // Last: the call may delete the form, and this with it.
+    Notify(call);
+}
+
 LRESULT CALLBACK Win32FormPeer::WindowProc(HWND window, UINT message, WPARAM wParam,
                                            LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -234,6 +261,9 @@ LRESULT Win32FormPeer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETFOCUS:
         RestoreFocus(false);
+        return 0;
+    case kPostedCall:
+        RunPosted();
         return 0;
     default:
         return DefWindowProcW(window_, message, wParam, lParam);

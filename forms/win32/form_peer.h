@@ -1,15 +1,18 @@
 // A form of the Win32 backend: a top-level window of the backend's own class,
 // owned by the application window, holding BUTTON and STATIC controls. It is
-// created hidden and first painted when Show puts it on the screen.
+// created hidden and first painted when Show puts it on the screen. Calls
+// posted to it from other threads reach the loop as messages to its window.
 #pragma once
 
 #include "backend.h"
 
 #include <windows.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -36,6 +39,7 @@ public:
     void SetCaption(const std::string& caption) override;
     void Show() override;
     void Hide() override;
+    void Post(std::function<void()> call) override;
 
     // The button peers' part. Windows takes the focus from a window it
     // disables and gives it to nobody, after which keys would reach no
@@ -46,6 +50,7 @@ public:
 
 private:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void RunPosted();
     HWND CreateControl(const wchar_t* className, DWORD style, const ControlDesign& design);
     HFONT FontFor(const FontDesign& font);
     void CenterOnWorkArea();
@@ -63,4 +68,6 @@ private:
     FormEvents events_;
     std::map<HWND, std::function<void()>> clickHandlers_;
     std::map<std::pair<std::string, int>, HFONT> fonts_;
+    std::mutex postedMutex_;
+    std::deque<std::function<void()>> posted_;
 };
