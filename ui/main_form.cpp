@@ -36,6 +36,11 @@ void TForm1::FormActivate(TObject* /*Sender*/) { UpdateStatus(); }
 void TForm1::FormShow(TObject* /*Sender*/) { UpdateStatus(); }
 
 void TForm1::UpdateStatus() {
+    // A look while a switch runs would read the file half switched; the
+    // switch's end reads it.
+    if (Switch.Running()) {
+        return;
+    }
     // Always read from the file, never inferred from the button clicked.
     ShowStatus(StatusOf(LookNow()));
 }
@@ -54,25 +59,47 @@ void TForm1::ShowStatus(const TargetStatus& status) {
     Label1->SetCaption(status.Caption);
 }
 
-// No box is shown when a write fails: the status read that follows shows the
-// file as it is, and names the cause where the switch wrote nothing. A
-// switch's syncs can take a while, and what the user clicked or typed
-// meanwhile was aimed at the buttons as they were before it: dropped, it
-// cannot undo the switch on the buttons as they are now, so one click makes
-// one switch at most.
-void TForm1::Button1Click(TObject* /*Sender*/) {
-    SwitchTo(DefaultData);
-    Application->DropQueuedInput();
-}
+void TForm1::Button1Click(TObject* /*Sender*/) { SwitchTo(DefaultData); }
 
-void TForm1::Button2Click(TObject* /*Sender*/) {
-    SwitchTo(NewData);
-    Application->DropQueuedInput();
-}
+void TForm1::Button2Click(TObject* /*Sender*/) { SwitchTo(NewData); }
 
+// The switch runs on a thread of its own, so that a drive that stops
+// answering part way holds up that thread and not the dialog, which goes on
+// drawing and can be closed; the program then ends once the switch has.
+// The switch gets the path as a copy of its own, and the table, a constant.
 void TForm1::SwitchTo(const PatchTable& table) {
-    const SwitchOutcome outcome = SwitchTarget(TargetPath, table);
+    if (Switch.Running()) {
+        return;
+    }
+    Button1->SetEnabled(false);
+    Button2->SetEnabled(false);
+    Switch.Start([path = TargetPath, &table] { return SwitchTarget(path, table); },
+                 {[this] { Post([this] { SwitchStalled(); }); },
+                  [this] { Post([this] { SwitchEnded(); }); }});
+}
+
+void TForm1::SwitchStalled() {
+    if (Switch.Running()) {
+        ShowStatus(StatusOfStalledSwitch());
+    }
+}
+
+// No box is shown when a write fails: the status read that follows shows the
+// file as it is, and names the cause where the switch wrote nothing. What
+// the user clicked or typed while the switch ran, and the window system
+// still holds, was aimed at the buttons as they were, both disabled:
+// dropped, it cannot undo the switch on the buttons as they are now, so one
+// click makes one switch at most.
+void TForm1::SwitchEnded() {
+    SwitchOutcome outcome;
+    try {
+        outcome = Switch.Finish();
+    } catch (...) {
+        UpdateStatus();
+        throw;
+    }
     ShowStatus(StatusAfterSwitch(LookNow(), outcome));
+    Application->DropQueuedInput();
 }
 
 void TForm1::Button3Click(TObject* /*Sender*/) { Close(); }

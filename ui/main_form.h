@@ -2,6 +2,7 @@
 // the switch to the other one, or why it offers none.
 #pragma once
 
+#include "background_switch.h"
 #include "form.h"
 #include "patch_tables.h"
 #include "target_status.h"
@@ -24,6 +25,8 @@ public:
 
     explicit TForm1(TComponent* Owner);
     std::string ClassName() const override { return "TForm1"; }
+    // From a click on a switch button until the switch's end is shown.
+    bool Switching() const { return Switch.Running(); }
 
 private:
     FormBindings Bindings();
@@ -32,12 +35,18 @@ private:
     void UpdateStatus();
     TargetLook LookNow();
     void ShowStatus(const TargetStatus& status);
-    // Writes the table and shows the state read back after it.
+    // Starts writing the table, offering neither switch until it ends.
     void SwitchTo(const PatchTable& table);
+    void SwitchStalled();
+    // Shows the state read back after the switch.
+    void SwitchEnded();
 
     std::string ProgramDir;
     std::string TargetPath;
     TimedLook Looks;
+    // Last, so that it goes first: the form waits for a running switch
+    // while its window can still be posted to.
+    BackgroundSwitch Switch;
 };
 
 extern TForm1* Form1;

@@ -93,3 +93,5 @@ TargetStatus StatusAfterSwitch(const TargetLook& after, const SwitchOutcome& out
     }
     return Blocked(after.State, cause);
 }
+
+TargetStatus StatusOfStalledSwitch() { return {"Switching - the drive does not answer", ""}; }

@@ -24,3 +24,8 @@ TargetStatus StatusOf(const TargetLook& look);
 // switch wrote nothing, the file's data set is as it was, and the caption
 // names the cause the switch met instead of repeating the look's.
 TargetStatus StatusAfterSwitch(const TargetLook& after, const SwitchOutcome& outcome);
+
+// The status while a switch has waited a while for the terrain file's drive:
+// neither switch is offered until it ends. It has no word, as the command
+// line waits for its switch to end.
+TargetStatus StatusOfStalledSwitch();

@@ -8,6 +8,7 @@
 #include "cannot_write.h"
 #include "dialog_layout.h"
 #include "file_states.h"
+#include "held_syncs.h"
 #include "main_icon.h"
 #include "os.h"
 #include "target_file.h"
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -32,6 +36,7 @@ constexpr const char* kDefaultStatus = "Currently Installed - Default Orlestan";
 constexpr const char* kNewStatus = "Currently Installed - NEW Orlestan";
 constexpr const char* kUnreadableStatus = "Terrain file in use or unreadable";
 constexpr const char* kUnrecognisedStatus = "Terrain file not recognised";
+constexpr const char* kStalledStatus = "Switching - the drive does not answer";
 // With this system's separator, as the user would type the name.
 std::string NoFileStatus() {
     return std::string("No terrains") + os::DirectorySeparator() +
@@ -183,6 +188,38 @@ protected:
         EXPECT_EQ(driver->Focus(window), focused);
     }
 
+    std::string Status() { return driver->Controls(window).at(kStatus).Caption; }
+
+    // Lets the backend handle what comes, the switch's end posted from its
+    // thread among it, until done holds; false when it does not in time.
+    bool SettleUntil(const std::function<bool()>& done,
+                     std::chrono::seconds bound = std::chrono::seconds(20)) {
+        const auto giveUp = std::chrono::steady_clock::now() + bound;
+        for (;;) {
+            driver->Settle();
+            if (done()) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() > giveUp) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    // Lets the backend handle the clicks and keys given so far, and the end
+    // of the switch they may have started, which runs on a thread of its own.
+    void LetTheSwitchEnd() {
+        EXPECT_TRUE(SettleUntil([] { return !Form1->Switching(); })) << "the switch did not end";
+    }
+
+    // Clicks Install, and waits until its switch waits in its first sync:
+    // every row written but the probe's. False when it does not get there.
+    bool StartAStalledSwitch(const HeldSyncs& held) {
+        driver->Click(window, kInstall);
+        return SettleUntil([&held] { return held.Waiting() > 0; });
+    }
+
     fs::path terrain;
     std::unique_ptr<BackendDriver> driver;
     std::unique_ptr<TApplication> application;
@@ -279,17 +316,17 @@ TEST_F(DialogTest, ClicksSwitchTheFileAndOnlyAnEnabledButtonActs) {
     ASSERT_NE(OpenDialog(), nullptr);
 
     driver->Click(window, kInstall);
-    driver->Settle();
+    LetTheSwitchEnd();
     EXPECT_TRUE(HoldsTable(ReadFileBytes(terrain), NewData));
     ExpectState(true);
 
     driver->Click(window, kInstall); // disabled now
-    driver->Settle();
+    LetTheSwitchEnd();
     EXPECT_TRUE(HoldsTable(ReadFileBytes(terrain), NewData));
     ExpectState(true);
 
     driver->Click(window, kRestore);
-    driver->Settle();
+    LetTheSwitchEnd();
     EXPECT_EQ(ReadFileBytes(terrain), original);
     ExpectState(false);
 }
@@ -328,7 +365,7 @@ TEST_F(DialogTest, TabAndSpaceSwitchTheFileAndEnterAndEscapeDoNothing) {
     EXPECT_EQ(driver->FindShown("Vantrel"), window);
 
     driver->Press(window, Key::Space);
-    driver->Settle();
+    LetTheSwitchEnd();
     EXPECT_TRUE(HoldsTable(ReadFileBytes(terrain), NewData));
     ExpectState(true);
     EXPECT_EQ(driver->Focus(window), kClose) << "the focus stayed on the button that was disabled";
@@ -337,7 +374,7 @@ TEST_F(DialogTest, TabAndSpaceSwitchTheFileAndEnterAndEscapeDoNothing) {
     driver->Settle();
     EXPECT_EQ(driver->Focus(window), kRestore);
     driver->Press(window, Key::Space);
-    driver->Settle();
+    LetTheSwitchEnd();
     EXPECT_EQ(ReadFileBytes(terrain), original);
     ExpectState(false);
     EXPECT_EQ(driver->Focus(window), kClose);
@@ -345,11 +382,11 @@ TEST_F(DialogTest, TabAndSpaceSwitchTheFileAndEnterAndEscapeDoNothing) {
     // A click gives its button the focus, which it hands on once its switch
     // has disabled it.
     driver->Click(window, kInstall);
-    driver->Settle();
+    LetTheSwitchEnd();
     EXPECT_TRUE(HoldsTable(ReadFileBytes(terrain), NewData));
     EXPECT_EQ(driver->Focus(window), kClose);
     driver->Click(window, kRestore);
-    driver->Settle();
+    LetTheSwitchEnd();
     EXPECT_EQ(ReadFileBytes(terrain), original);
     // Install was still disabled when Restore was: Close is next.
     EXPECT_EQ(driver->Focus(window), kClose);
@@ -397,7 +434,7 @@ TEST_F(DialogTest, InputQueuedWhileASwitchRunsMakesNoSecondSwitch) {
         // switch runs: both are given before the loop handles either.
         driver->Click(window, c.clicked);
         driver->Click(window, c.queued);
-        driver->Settle();
+        LetTheSwitchEnd();
         EXPECT_TRUE(HoldsTable(ReadFileBytes(terrain), *c.after));
         ExpectState(c.after == &NewData);
         delete Form1;
@@ -492,12 +529,15 @@ TEST_F(DialogTest, AFailedWriteShowsNothingAndTheStatusShowsTheFileAfterIt) {
         const bool readable = c.after != TargetState::Unreadable;
         const Bytes bytes = readable ? ReadFileBytes(terrain) : Bytes();
 
-        const ErrorBoxSeen seen = driver->SeeErrorBox([&] { driver->Click(window, kInstall); });
+        const ErrorBoxSeen seen = driver->SeeErrorBox([&] {
+            driver->Click(window, kInstall);
+            LetTheSwitchEnd();
+        });
         EXPECT_FALSE(seen.Shown) << "a box came up: " << seen.Text;
         ExpectShown(ShownFor(c.after));
         ExpectFocusFor(ShownFor(c.after));
         delete Form1;
-        driver->Settle();
+        LetTheSwitchEnd();
         if (readable) {
             EXPECT_EQ(ReadFileBytes(terrain), bytes);
         }
@@ -531,7 +571,7 @@ TEST_F(DialogTest, AssistiveTechnologyReadsEachControlsCaptionStateAndFocus) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
-        driver->Settle();
+        LetTheSwitchEnd();
         const std::vector<AccessibleSeen> seen = driver->Accessible(window);
         ASSERT_EQ(seen.size(), 4u);
         captions[kStatus] = step.installed ? kNewStatus : kDefaultStatus;
@@ -570,7 +610,7 @@ TEST_P(DialogCannotWriteTest, TheStatusSaysWhyNeitherSwitchIsOffered) {
         ExpectStatusFits(shown.status);
         driver->Click(window, kRestore);
         driver->Click(window, kInstall);
-        driver->Settle();
+        LetTheSwitchEnd();
         ExpectShown(shown);
         EXPECT_EQ(ReadFileBytes(terrain), before) << "written";
         delete Form1;
@@ -591,7 +631,10 @@ TEST_P(DialogCannotWriteTest, AClickThatMeetsItSaysWhy) {
         GTEST_SKIP() << made.Cannot;
     }
     const Bytes before = ReadFileBytes(terrain);
-    const ErrorBoxSeen seen = driver->SeeErrorBox([&] { driver->Click(window, kInstall); });
+    const ErrorBoxSeen seen = driver->SeeErrorBox([&] {
+        driver->Click(window, kInstall);
+        LetTheSwitchEnd();
+    });
     EXPECT_FALSE(seen.Shown) << "a box came up: " << seen.Text;
     const Shown shown{BlockedStatus(DefaultData, row.block), false, false};
     ExpectShown(shown);
@@ -606,7 +649,8 @@ INSTANTIATE_TEST_SUITE_P(EachWay, DialogCannotWriteTest, ::testing::ValuesIn(Can
 
 // Every status the program can show fits the label in full, also those that
 // no case of this system's can bring about (a cause of the other system's,
-// a file whose switch was interrupted, a switch that met no cause it knows).
+// a file whose switch was interrupted, a switch that met no cause it knows),
+// and that of a switch that waits for its drive.
 TEST_F(DialogTest, EveryStatusFitsTheLabel) {
     SKIP_UNLESS_ABLE(*driver, Ability::Text);
     InstallTerrain(DefaultData);
@@ -627,9 +671,96 @@ TEST_F(DialogTest, EveryStatusFitsTheLabel) {
             captions.insert(StatusAfterSwitch(look, {WriteResult::CouldNotOpen, block}).Caption);
         }
     }
+    captions.insert(StatusOfStalledSwitch().Caption);
     for (const std::string& caption : captions) {
         Form1->Label1->SetCaption(caption);
         driver->Settle();
         ExpectStatusFits(caption);
+    }
+}
+
+// A switch whose drive stops answering part way, here in its first sync:
+// the dialog goes on working, offers neither switch, and after about a
+// second says what it waits for. Coming back to the dialog looks at
+// nothing, as a look would read the file half switched. Once the drive
+// answers, the switch completes and the status is read from the file.
+TEST_F(DialogTest, WhileASwitchWaitsForItsDriveTheDialogWorksAndLooksAtNothing) {
+    InstallTerrain(DefaultData);
+    ASSERT_NE(OpenDialog(), nullptr);
+    HeldSyncs held;
+    ASSERT_TRUE(StartAStalledSwitch(held))
+        << "the dialog did not come back while its switch waited";
+    ASSERT_TRUE(SettleUntil([this] { return Status() == kStalledStatus; }))
+        << "the status does not say that the switch waits: " << Status();
+    ExpectShown({kStalledStatus, false, false});
+    EXPECT_TRUE(driver->Controls(window).at(kClose).Enabled);
+
+    const std::unique_ptr<FormPeer> other = TurnToAnotherWindow();
+    ASSERT_NE(other, nullptr);
+    driver->Activate(window);
+    driver->Settle();
+    ExpectShown({kStalledStatus, false, false});
+    EXPECT_GT(held.Waiting(), 0);
+
+    held.LetGo();
+    LetTheSwitchEnd();
+    EXPECT_TRUE(HoldsTable(ReadFileBytes(terrain), NewData));
+    ExpectState(true);
+}
+
+// The form's end waits for its switch: it never leaves one half way.
+TEST_F(DialogTest, AFormDeletedWhileItsSwitchWaitsGoesOnceTheSwitchHasEnded) {
+    InstallTerrain(DefaultData);
+    ASSERT_NE(OpenDialog(), nullptr);
+    HeldSyncs held;
+    ASSERT_TRUE(StartAStalledSwitch(held))
+        << "the dialog did not come back while its switch waited";
+    // The drive answers only once the form is being deleted.
+    std::atomic<bool> deleting = false;
+    std::thread answer([&] {
+        while (!deleting) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        held.LetGo();
+    });
+    deleting = true;
+    delete Form1;
+    const Bytes after = ReadFileBytes(terrain);
+    answer.join();
+    EXPECT_TRUE(HoldsTable(after, NewData)) << "the form went before its switch had ended";
+    driver->Settle();
+    EXPECT_EQ(driver->FindShown("Vantrel"), nullptr);
+}
+
+// Closing the dialog while its switch waits takes it off the screen at
+// once and ends the loop; the program then ends once the switch has, with
+// the whole data set written.
+TEST_F(DialogTest, ClosingWhileASwitchWaitsHidesTheDialogAtOnce) {
+    struct Case {
+        const char* what;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"Close button", [this] { driver->Click(window, kClose); }},
+        {"close box", [this] { driver->RequestClose(window); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallTerrain(DefaultData);
+        StartApplication();
+        ASSERT_NE(OpenDialog(), nullptr);
+        HeldSyncs held;
+        ASSERT_TRUE(StartAStalledSwitch(held))
+            << "the dialog did not come back while its switch waited";
+        driver->WhenInLoop(c.close);
+        EXPECT_TRUE(driver->RunBounded([&] { application->Run(); }, 10.0))
+            << "the message loop did not end";
+        EXPECT_FALSE(Form1->Visible());
+        driver->Settle();
+        EXPECT_EQ(driver->FindShown("Vantrel"), nullptr);
+        EXPECT_GT(held.Waiting(), 0) << "the switch was not waiting any more";
+        held.LetGo();
+        application.reset();
+        EXPECT_TRUE(HoldsTable(ReadFileBytes(terrain), NewData));
     }
 }
