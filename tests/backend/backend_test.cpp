@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <exception>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -310,6 +312,40 @@ TEST_F(BackendTest, AFormIsActivatedEachTimeItBecomesTheActiveWindow) {
         driver->Settle();
         EXPECT_EQ(activations, expected);
     }
+}
+
+// Calls posted from other threads run on the interface thread, in the
+// order they were posted, once the loop runs; none waits for a loop, and
+// what still waits when its form goes is dropped.
+TEST_F(BackendTest, CallsPostedFromAnotherThreadRunInTheLoopUntilTheirFormGoes) {
+    auto form = MakeForm(DialogDesign("Posted"));
+    ASSERT_NE(Show(*form, "Posted"), nullptr);
+    std::vector<int> ran;
+    std::vector<std::thread::id> ranOn;
+    std::thread poster([&] {
+        for (int call = 0; call < 3; ++call) {
+            form->Post([&, call] {
+                ran.push_back(call);
+                ranOn.push_back(std::this_thread::get_id());
+            });
+        }
+    });
+    poster.join();
+    EXPECT_TRUE(ran.empty()) << "a call ran on the thread that posted it";
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ran.size() < 3 && std::chrono::steady_clock::now() < giveUp) {
+        driver->Settle();
+    }
+    EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+    for (const std::thread::id thread : ranOn) {
+        EXPECT_EQ(thread, std::this_thread::get_id());
+    }
+
+    bool ranAfterItsForm = false;
+    std::thread([&] { form->Post([&] { ranAfterItsForm = true; }); }).join();
+    form.reset();
+    driver->Settle();
+    EXPECT_FALSE(ranAfterItsForm) << "a call ran after its form had gone";
 }
 
 TEST_F(BackendTest, DroppingQueuedInputDropsClicksAndKeysAndNothingElse) {
