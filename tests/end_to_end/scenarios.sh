@@ -5,7 +5,10 @@
 # display and worked with the mouse and the keys through xdotool, at the
 # places its layout gives its controls. After every step the terrain file
 # is compared, byte for byte, with the file the step must leave, and the
-# dialog is read back as far as the platform lets another program see it.
+# dialog is read back as a user or a screen reader finds it: its texts,
+# which buttons are enabled and which has the keyboard. A step waits until
+# the dialog shows what it expects, never for a guess at what the program
+# is doing.
 #
 # Sourced by each platform's end_to_end_test.sh, which runs one scenario,
 # the function scenario_NAME, by run_scenario NAME. Every function named so
@@ -24,16 +27,11 @@
 #                             $program_name
 #   launch_program            starts it in "$elsewhere" through "${launcher[@]}",
 #                             setting program_pid; its stderr goes to "$work/errors"
-#   dialog_shows DATA FOCUS   whether the dialog shows DATA (default, new, or
-#                             mixed with both switch buttons enabled), FOCUS
-#                             (restore, install or close) focused, and no
-#                             other window of the program, as far as it can tell
-#   dialog_refuses STATUS     whether the dialog shows STATUS (no_file,
-#                             unreadable or unrecognised, or the status's own
-#                             text) with neither switch button enabled and
-#                             Close focused, and no other window of the
-#                             program, as far as it can tell
-#   describe_dialog           what it can tell of the dialog, for a failure
+#   read_dialog               the dialog as a user or a screen reader finds it
+#                             at that moment, described as wanted_state below
+#                             has it; nothing, or less, while it is not shown
+#   platform_cleanup          what the platform's script started for the test
+#                             as a whole, ended
 #   close_box                 what the dialog's close box sends
 #   hold_file, release_file   another program holding the terrain file open
 #                             as a running host does, and letting it go
@@ -82,7 +80,8 @@ cleanup() {
             wait "$pid" 2>/dev/null || true
         fi
     done
-    rm -rf "$work"
+    platform_cleanup
+    [[ -n ${KEEP_WORK:-} ]] || rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -143,6 +142,51 @@ install_host() {
 }
 
 file_holds() { cmp -s "$terrain" "$work/$1.lcf"; }
+
+# The dialog described as read_dialog prints it: a line for each control in
+# tab order, its caption and, for a button, whether it is enabled and has the
+# keyboard; then how many other windows of the program are on the screen
+# (an error box would be one).
+#   label "Currently Installed - Default Orlestan"
+#   button "Restore default original data for Orlestan area" disabled
+#   button "Install new data for Orlestan area" enabled focused
+#   button "Close" enabled
+#   other windows 0
+# described STATUS RESTORE INSTALL FOCUS: the dialog with STATUS in its
+# label, each switch button enabled or disabled as RESTORE and INSTALL say,
+# and FOCUS (restore, install or close) focused.
+described() {
+    local -A focused=([restore]="" [install]="" [close]="")
+    focused[$4]=" focused"
+    printf '%s\n' "label \"$1\"" \
+        "button \"Restore default original data for Orlestan area\" $2${focused[restore]}" \
+        "button \"Install new data for Orlestan area\" $3${focused[install]}" \
+        "button \"Close\" enabled${focused[close]}" "other windows 0"
+}
+
+# wanted_state DATA FOCUS: the dialog showing DATA (default, new, or mixed,
+# which offers both switches), FOCUS focused.
+wanted_state() {
+    case $1 in
+    default) described "Currently Installed - Default Orlestan" disabled enabled "$2" ;;
+    new) described "Currently Installed - NEW Orlestan" enabled disabled "$2" ;;
+    mixed) described "Switch interrupted - choose a data set" enabled enabled "$2" ;;
+    esac
+}
+
+# refused_state STATUS: the dialog showing STATUS (no_file, unreadable or
+# unrecognised, or the status's own text), offering neither switch, Close
+# focused.
+declare -A refused_status=(
+    [no_file]="No $terrain_name beside this program"
+    [unreadable]="Terrain file in use or unreadable"
+    [unrecognised]="Terrain file not recognised"
+)
+refused_state() { described "${refused_status[$1]:-$1}" disabled disabled close; }
+
+dialog_shows() { [[ $(read_dialog 2>/dev/null) == "$(wanted_state "$1" "$2")" ]]; }
+dialog_refuses() { [[ $(read_dialog 2>/dev/null) == "$(refused_state "$1")" ]]; }
+describe_dialog() { read_dialog || true; }
 
 # expect DATA FOCUS: waits until the terrain file holds exactly DATA's file
 # and the dialog shows it.
@@ -256,7 +300,10 @@ expect_refused() {
     local keys
     for keys in space "Tab space"; do
         start_program
-        wait_for "the dialog to show the $1 status, offering no switch" dialog_refuses "$1"
+        if ! wait_for_quietly dialog_refuses "$1"; then
+            describe_dialog >&2
+            fail "the dialog does not show the $1 status, offering no switch"
+        fi
         # shellcheck disable=SC2086 # one key a word
         press $keys
         expect_exit

@@ -18,6 +18,14 @@ It then answers each request on its standard input until that ends:
                         control UNAVAILABLE FOCUSED NAME  (0 or 1 each)
                         or "error WHY", also where a control is enabled
                         and not sensitive, or the other way round
+    describe N PID CAPTION
+                        the same window as the end-to-end scenarios
+                        describe a dialog (tests/end_to_end/scenarios.sh),
+                        as it is at that moment, without waiting for it:
+                        a line for each control in order, 'label "TEXT"'
+                        or 'button "CAPTION" enabled|disabled[ focused]',
+                        none while no such window is on the bus, then
+                        "end N"
 
 The parent runs its event loop while it waits for an answer, since its
 bridge answers from there.
@@ -118,6 +126,25 @@ def read(pyatspi, pid, caption):
     say("end")
 
 
+def describe(pyatspi, pid, caption):
+    window = window_of(pyatspi, pid, caption)
+    if window is None:
+        return
+    window.clear_cache()
+    for index in range(window.childCount):
+        control = window[index]
+        control.clear_cache()
+        role = control.getRole()
+        if role == pyatspi.ROLE_LABEL:
+            say('label "%s"' % control.name)
+        elif role == pyatspi.ROLE_PUSH_BUTTON:
+            states = control.getState()
+            say('button "%s" %s%s' % (
+                control.name,
+                "enabled" if states.contains(pyatspi.STATE_ENABLED) else "disabled",
+                " focused" if states.contains(pyatspi.STATE_FOCUSED) else ""))
+
+
 def main():
     launcher, lacking = start_bus()
     if launcher is None:
@@ -128,9 +155,17 @@ def main():
     try:
         for line in sys.stdin:
             verb, _, rest = line.rstrip("\n").partition(" ")
+            if verb == "describe":
+                number, _, rest = rest.partition(" ")
             pid, _, caption = rest.partition(" ")
             if verb == "read" and pid.isdigit():
                 read(pyatspi, int(pid), caption)
+            elif verb == "describe" and pid.isdigit():
+                try:
+                    describe(pyatspi, int(pid), caption)
+                except Exception:  # the program left the bus meanwhile
+                    pass
+                say("end " + number)
             else:
                 say("error not a request: " + line.strip())
     finally:

@@ -11,9 +11,10 @@
 # KEEP_FROM_READING leases the terrain file, as another copy's switch does;
 # MAKE_CANNOT_WRITE keeps it from every switch in the ways it lists.
 #
-# The dialog's controls are FLTK's own, out of sight of other programs: the
-# terrain file shows the state, what the keys do next shows the focus, and
-# the display shows which windows the program has.
+# The dialog is read as a screen reader reads it, through AT-SPI: the test
+# has a session bus of its own with the desktop's accessibility bus on, which
+# the program reaches once its window is mapped, and a reader on it
+# (accessibility_reader.py); the display shows which windows the program has.
 set -euo pipefail
 
 scenario=$1 program=$2 make_terrain=$3 print_layout=$4 request_close=$5 display_file=$6
@@ -41,17 +42,18 @@ install_program() {
 
 # The program's arguments: none, but where a scenario gives some.
 arguments=()
+# The program keeps none of the reader's pipes open.
 launch_program() {
     (cd "$elsewhere" && exec "${launcher[@]}" "$host/$program_name" "${arguments[@]}" \
-        </dev/null >"$work/out" 2>"$work/errors") &
+        </dev/null >"$work/out" 2>"$work/errors" {to_reader}>&- {from_reader}<&-) &
     program_pid=$!
 }
 
 run_quietly() {
     quiet_status=0
     (cd "$elsewhere" && exec env -u DISPLAY timeout "$timeout_seconds" "${launcher[@]}" \
-        "$host/$program_name" "$@" </dev/null >"${quiet_out:-$work/out}" 2>"$work/errors") ||
-        quiet_status=$?
+        "$host/$program_name" "$@" </dev/null >"${quiet_out:-$work/out}" 2>"$work/errors" \
+        {to_reader}>&- {from_reader}<&-) || quiet_status=$?
 }
 
 shown_path() { echo "$1"; }
@@ -63,31 +65,93 @@ found_path() { echo "$1"; }
 make_read_only() { chmod a-w "$terrain"; }
 make_writable() { chmod u+w "$terrain"; }
 
-# The program waits in its event loop, FLTK's select: the handler of what
-# was sent before has returned. Input sent while a handler runs is dropped
-# as aimed at the buttons as they were, so a file that already holds the
-# new data is not yet a dialog ready for the next click. Started through a
-# launcher, the program is the launcher's child.
-program_waits_for_input() {
+# The reader, in a session bus of the test's own that it turns the
+# accessibility bus on in; every program the test starts is on that bus.
+start_reader() {
+    mkfifo "$work/to_reader" "$work/from_reader"
+    dbus-run-session -- /usr/bin/python3 "$(dirname "$0")/accessibility_reader.py" \
+        <"$work/to_reader" >"$work/from_reader" 2>"$work/reader_errors" &
+    reader_pid=$!
+    exec {to_reader}>"$work/to_reader" {from_reader}<"$work/from_reader"
+    local word address
+    read -r -t "$timeout_seconds" -u "$from_reader" word address ||
+        fail "the accessibility reader did not start: $(cat "$work/reader_errors")"
+    [[ $word == bus ]] || fail "no accessibility bus to read the dialog on: $address"
+    export DBUS_SESSION_BUS_ADDRESS=$address
+}
+
+# The reader ends with its input, and its buses with it.
+platform_cleanup() {
+    [[ -n ${reader_pid:-} ]] || return 0
+    exec {to_reader}>&- {from_reader}<&-
+    wait_for_quietly program_ended_by_pid "$reader_pid" || kill "$reader_pid" 2>/dev/null || true
+}
+program_ended_by_pid() { ! kill -0 "$1" 2>/dev/null; }
+
+# The program's own process: started through a launcher, the launcher's child.
+shown_program() {
     local pid
     pid=$(pgrep -P "$program_pid" -x "$program_name" 2>/dev/null | head -n 1) || true
-    [[ -n $pid ]] || pid=$program_pid
-    [[ $(cat "/proc/$pid/wchan" 2>/dev/null) == do_select ]]
+    echo "${pid:-$program_pid}"
 }
 
-# One window of the program's class on the screen: the dialog, and no error
-# box, ready for input.
-dialog_shows() {
-    (($(xdotool search --onlyvisible --classname "^$program_name\$" 2>/dev/null | wc -l) == 1)) &&
-        program_waits_for_input
+# The dialog's controls, then the program's other windows on the display.
+# A program on the accessibility bus is read through it; one kept off it on
+# purpose (read_by=pixels), from the dialog's pixels.
+read_by=bus
+read_dialog() {
+    [[ -n $program_pid ]] || return 1
+    if [[ $read_by == bus ]]; then
+        controls_on_bus || return 1
+    else
+        controls_in_pixels
+    fi
+    local window others=0
+    for window in $(xdotool search --onlyvisible --classname "^$program_name\$" 2>/dev/null); do
+        [[ $window == "${dialog:-}" ]] || others=$((others + 1))
+    done
+    echo "other windows $others"
 }
 
-# Neither the status nor the buttons are in sight: the keys that follow
-# this tell.
-dialog_refuses() { dialog_shows; }
+# Each request carries a number of its own, so that the answer to one that
+# was given up on is not taken for this one's.
+controls_on_bus() {
+    local number="$BASHPID.${EPOCHREALTIME/./}" line controls=()
+    echo "describe $number $(shown_program) Vantrel" >&"$to_reader"
+    while read -r -t "$timeout_seconds" -u "$from_reader" line; do
+        case $line in
+        "end $number") break ;;
+        "end "*) controls=() ;;
+        *) controls+=("$line") ;;
+        esac
+    done
+    [[ $line == "end $number" ]] || return 1
+    ((${#controls[@]} == 0)) || printf '%s\n' "${controls[@]}"
+}
 
-describe_dialog() {
-    echo "$(xdotool search --onlyvisible --classname "^$program_name\$" | wc -l) windows of the program"
+# The dialog's pixels, as a digest: the same picture, the same digest.
+dialog_picture() { import -window "$dialog" -depth 8 rgb:- 2>/dev/null | md5sum | cut -d' ' -f1; }
+
+# What the bus told of each picture of the dialog that remember_picture saw.
+declare -A picture_controls=()
+controls_in_pixels() {
+    local picture
+    picture=$(dialog_picture)
+    [[ -z ${picture_controls[$picture]:-} ]] || echo "${picture_controls[$picture]}"
+}
+
+# The dialog's picture now, once it stays the same from one look to the
+# next, beside what the bus tells of its controls: for a run without the bus
+# to read the dialog by.
+remember_picture() {
+    local before picture
+    picture=$(dialog_picture)
+    until [[ $picture == "${before:-}" ]]; do
+        before=$picture
+        sleep "$poll_interval"
+        picture=$(dialog_picture)
+    done
+    picture_controls[$picture]=$(controls_on_bus)
 }
 
 # What a window manager sends when the close box is clicked.
@@ -207,11 +271,7 @@ scenario_own_folder_unknown() {
     fi
     # shellcheck disable=SC2016 # expanded by the inner shell
     launcher=(unshare --mount sh -c 'mount -t tmpfs none /proc && exec "$@"' sh)
-    # Without its own name the program has no class name to be found by
-    # either: the dialog is found by its caption and size.
-    # shellcheck disable=SC2317 # called by expect_refused
-    dialog_refuses() { dialog_window; }
-    expect_refused no_file
+    expect_refused "Cannot tell this program's folder"
     file_holds default || fail "the program changed its own folder's terrain file"
     cmp -s "$elsewhere/terrains/qtv7eur.lcf" "$work/default.lcf" ||
         fail "the program changed the working directory's terrain file"
@@ -224,6 +284,24 @@ scenario_files_written() {
     # made or only tried, fails the test.
     install_host
     chmod 755 "$work"
+    # The runs that are traced have no accessibility bus, so that what is
+    # written is the program's alone: they read the dialog by its pixels,
+    # told first by a run on the bus in each state that they meet.
+    start_program
+    expect default install
+    remember_picture
+    click install
+    expect new close
+    remember_picture
+    press shift+Tab
+    expect new restore
+    remember_picture
+    press space
+    expect default close
+    remember_picture
+    click close
+    expect_exit
+    read_by=pixels
     local users=("$(id -un)")
     if ((EUID == 0)); then
         users+=(nobody)
@@ -236,7 +314,7 @@ scenario_files_written() {
         as_user=()
         [[ $user == "$(id -un)" ]] || as_user=(-u "$user")
         launcher=(env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME
-            "HOME=$home" strace -f -qq "${as_user[@]}" -o "$work/trace"
+            -u DBUS_SESSION_BUS_ADDRESS "HOME=$home" strace -f -qq "${as_user[@]}" -o "$work/trace"
             -e 'trace=%file,ftruncate,fallocate,fchmod,fchown,fsetxattr,fremovexattr')
         start_program
         if file_holds default; then
@@ -279,13 +357,15 @@ scenario_lock_and_lease() {
 # The terrains folder on a drive of the program's own: ntfs-3g on a loop
 # device (fuseblk, where a switch may write), mounted, with the default data
 # on it, in a mount and PID namespace that the program is the first process
-# of, so that the drive and its server end with the program. With
-# "stopped", the drive's server is stopped before the program starts, as a
-# FUSE server or a network drive that stops answering.
+# of, so that the drive and its server end with the program; the kernel's
+# count of what the drive has been asked is mounted there too (fusectl).
+# With "stopped", the drive's server is stopped before the program starts,
+# as a FUSE server or a network drive that stops answering.
 drive_launcher() {
     # shellcheck disable=SC2016 # expanded by the inner shell
     launcher=(unshare --mount --pid --fork --kill-child sh -c '
         mount --make-rprivate / && mount -t proc proc /proc &&
+            mount -t fusectl fusectl /sys/fs/fuse/connections &&
             mount -t ntfs-3g -o loop "$1" "$2" && cp "$3" "$2/qtv7eur.lcf" || exit 1
         if [ "$4" = stopped ]; then kill -STOP $(pgrep -P 1) || exit 1; fi
         shift 4
@@ -296,21 +376,30 @@ drive_launcher() {
 drive_program() { pgrep -P "$program_pid" -x "$program_name" 2>/dev/null; }
 drive_server() { pgrep -P "$(drive_program)"; }
 
-# How many of the program's threads wait for the drive's server to answer.
-stuck_looks() {
-    local task count=0
-    for task in "/proc/$(drive_program)/task/"*; do
-        case $(cat "$task/wchan" 2>/dev/null) in
-        request_wait_answer | fuse_*) count=$((count + 1)) ;;
-        esac
-    done
-    echo "$count"
+# How many requests the drive's server has been sent and not yet answered,
+# as the kernel counts them for its connection, which fusectl names by the
+# drive's device number (in the kernel's encoding of it). The number is
+# taken from the program's mount table: a stat would wait for the server.
+drive_requests() {
+    local root major minor
+    root="/proc/$(drive_program)"
+    # Mount points are written with their spaces escaped (\040).
+    IFS=: read -r major minor < <(at="${host// /\\040}/terrains" awk '$5 == ENVIRON["at"] { print $3 }' \
+        "$root/mountinfo")
+    cat "$root/root/sys/fs/fuse/connections/$(((major << 20) | minor))/waiting"
 }
-one_look_stuck() { (($(stuck_looks) == 1)); }
+# How many threads the program has: its own, and a look's while one runs.
+program_threads() { awk '/^Threads:/ { print $2 }' "/proc/$(drive_program)/status"; }
+# One look waits for the drive: the drive holds what it was asked, and the
+# program has started no look beside the one.
+one_look_stuck() { (($(drive_requests) > 0 && $(program_threads) == 2)); }
 # Whether the program is down to its one thread: a look that the drive
 # answered at last may still be reading, and until it ends the dialog
 # starts no other.
-no_look_runs() { (($(find "/proc/$(drive_program)/task" -mindepth 1 -maxdepth 1 | wc -l) == 1)); }
+no_look_runs() { (($(program_threads) == 1)); }
+describe_looks() {
+    echo "the drive holds $(drive_requests) requests; the program has $(program_threads) threads"
+}
 
 scenario_drive_stops_answering() {
     # A drive that stops answering (its server stopped) keeps a look waiting
@@ -340,11 +429,12 @@ scenario_drive_stops_answering() {
     local started
     started=$(date +%s%N)
     start_program
-    wait_for "the dialog to wait for input" dialog_shows
+    wait_for "the dialog to say that the drive does not answer" \
+        dialog_refuses "Terrain file's drive does not answer"
     local shown=$((($(date +%s%N) - started) / 1000000))
-    echo "with the drive stopped, the dialog was shown after $shown ms"
-    ((shown < 4000)) || fail "the dialog took $shown ms to show"
-    one_look_stuck || fail "$(stuck_looks) looks wait for the drive, not one"
+    echo "with the drive stopped, the dialog said so after $shown ms"
+    ((shown < 4000)) || fail "the dialog took $shown ms to say so"
+    one_look_stuck || fail "not one look waits for the drive: $(describe_looks)"
     # Neither switch is offered: a click on either would wait for the
     # drive, and the key after it would not be handled.
     click install
@@ -362,8 +452,9 @@ scenario_drive_stops_answering() {
     for activation in first second; do
         open_other_window
         come_back_from_other_window
-        wait_for "the dialog to wait for input after the $activation activation" dialog_shows
-        one_look_stuck || fail "after the $activation activation, $(stuck_looks) looks wait"
+        wait_for "the dialog to say that the drive does not answer after the $activation activation" \
+            dialog_refuses "Terrain file's drive does not answer"
+        one_look_stuck || fail "after the $activation activation: $(describe_looks)"
     done
     click install
     click restore
@@ -395,5 +486,6 @@ scenario_drive_stops_answering() {
 if [[ $scenario != no_display ]]; then
     DISPLAY=$(<"$display_file") || fail "no test display: run this through ctest"
     export DISPLAY
+    start_reader
 fi
 run_scenario "$scenario"

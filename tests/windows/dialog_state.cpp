@@ -1,8 +1,10 @@
 // dialog_state CAPTION [close]: prints the state of the dialog another
 // program shows under that caption, for tests that work it from outside as a
-// user would: each control in z-order, which is the tab order, with its
-// text, whether it is enabled and which one has the focus, then how many
-// other windows that program shows (an error box would be one). With close,
+// user would, in the words of the end-to-end scenarios' description of a
+// dialog: each control in z-order, which is the tab order, as a label (a
+// static control) or a button, with its text, whether it is enabled and
+// which one has the focus, then how many other windows that program shows
+// (an error box would be one). With close,
 // it sends the dialog what its close box sends instead. Exits with 1 when no
 // such dialog is on the screen.
 #include "win32_windows.h"
@@ -63,7 +65,8 @@ int main(int argc, char** argv) {
     GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &thread);
     for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
          child = GetWindow(child, GW_HWNDNEXT)) {
-        std::printf("%s \"%s\"", Utf8(ClassOf(child)).c_str(), Utf8(TextOf(child)).c_str());
+        const std::wstring kind = ClassOf(child) == L"static" ? L"label" : ClassOf(child);
+        std::printf("%s \"%s\"", Utf8(kind).c_str(), Utf8(TextOf(child)).c_str());
         if (ClassOf(child) == L"button") {
             std::printf(IsWindowEnabled(child) ? " enabled" : " disabled");
         }

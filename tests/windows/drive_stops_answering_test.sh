@@ -39,6 +39,8 @@ case ${VANTREL_DRIVE_STAGE:-} in
     ;;
 mounting)
     mount --make-rprivate /
+    # The kernel's count of what each FUSE drive has been asked.
+    mount -t fusectl fusectl /sys/fs/fuse/connections
     work=$VANTREL_DRIVE_WORK
     mkdir -p "$work/host/terrains" "$work/below"
     cp "$program" "$work/host/Vantrel.exe"
@@ -62,20 +64,18 @@ fail() {
     fail "no terrain file made"
 kill -STOP "$VANTREL_DRIVE_SERVER"
 
-# How many of the program's threads wait for the drive's server to answer.
-stuck_looks() {
-    local process task count=0
-    for process in $(pgrep -x Vantrel.exe); do
-        for task in "/proc/$process/task/"*; do
-            case $(cat "$task/wchan" 2>/dev/null) in
-            request_wait_answer | fuse_*) count=$((count + 1)) ;;
-            esac
-        done
-    done
-    echo "$count"
+# How many requests the drive's server has been sent and not yet answered,
+# as the kernel counts them for its connection, which fusectl names by the
+# drive's device number. The number is taken from the mount table: a stat
+# would wait for the server.
+drive_requests() {
+    local major minor
+    IFS=: read -r major minor < <(at="$work/host/terrains" awk '$5 == ENVIRON["at"] { print $3 }' \
+        /proc/self/mountinfo)
+    cat "/sys/fs/fuse/connections/$(((major << 20) | minor))/waiting"
 }
 
-wanted=$(printf '%s\n' "static \"Terrain file's drive does not answer\"" \
+wanted=$(printf '%s\n' "label \"Terrain file's drive does not answer\"" \
     "button \"Restore default original data for Orlestan area\" disabled" \
     "button \"Install new data for Orlestan area\" disabled" \
     "button \"Close\" enabled focused" "other windows 0")
@@ -91,7 +91,7 @@ until [[ $seen == "$wanted" ]]; do
 done
 echo "with the drive stopped, the dialog showed that it does not answer after $shown ms"
 ((shown < 4000)) || fail "the dialog took $shown ms to show"
-(($(stuck_looks) == 1)) || fail "$(stuck_looks) looks wait for the drive, not one"
+(($(drive_requests) > 0)) || fail "the drive holds no request of the program's"
 
 "$tools/wine-run.sh" "$dialog_state" Vantrel close >/dev/null || fail "the dialog could not be closed"
 for ((tries = 0; tries < 200; ++tries)); do

@@ -77,43 +77,10 @@ found_path() { shown_path "$1"; }
 make_read_only() { wine attrib +r "$(shown_path "$terrain")" </dev/null >/dev/null 2>&1; }
 make_writable() { wine attrib -r "$(shown_path "$terrain")" </dev/null >/dev/null 2>&1; }
 
-# What dialog_state prints for the dialog showing DATA with FOCUS focused,
-# and no other window of the program.
-wanted_state() {
-    local status="Currently Installed - Default Orlestan" restore=disabled install=enabled
-    if [[ $1 == new ]]; then
-        status="Currently Installed - NEW Orlestan" restore=enabled install=disabled
-    elif [[ $1 == mixed ]]; then
-        status="Switch interrupted - choose a data set" restore=enabled
-    fi
-    local -A focused=([restore]="" [install]="" [close]="")
-    focused[$2]=" focused"
-    printf '%s\n' "static \"$status\"" \
-        "button \"Restore default original data for Orlestan area\" $restore${focused[restore]}" \
-        "button \"Install new data for Orlestan area\" $install${focused[install]}" \
-        "button \"Close\" enabled${focused[close]}" "other windows 0"
-}
+# As Windows shows the dialog to any program.
+read_dialog() { run_tool "$dialog_state" Vantrel; }
 
-dialog_shows() {
-    [[ $(run_tool "$dialog_state" Vantrel 2>/dev/null) == "$(wanted_state "$1" "$2")" ]]
-}
-
-declare -A refused_status=(
-    [no_file]='No terrains\qtv7eur.lcf beside this program'
-    [unreadable]='Terrain file in use or unreadable'
-    [unrecognised]='Terrain file not recognised'
-)
-
-dialog_refuses() {
-    local wanted
-    wanted=$(printf '%s\n' "static \"${refused_status[$1]:-$1}\"" \
-        "button \"Restore default original data for Orlestan area\" disabled" \
-        "button \"Install new data for Orlestan area\" disabled" \
-        "button \"Close\" enabled focused" "other windows 0")
-    [[ $(run_tool "$dialog_state" Vantrel 2>/dev/null) == "$wanted" ]]
-}
-
-describe_dialog() { run_tool "$dialog_state" Vantrel || true; }
+platform_cleanup() { :; }
 
 close_box() { run_tool "$dialog_state" Vantrel close; }
 
