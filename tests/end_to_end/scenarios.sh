@@ -231,6 +231,8 @@ start_program() {
 }
 
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+# No window of the dialog's on the screen.
+dialog_gone() { ! dialog_window; }
 
 expect_exit() {
     wait_for "the program to end" program_ended
@@ -537,11 +539,12 @@ scenario_switch_calls() {
     [[ $calls == "write 136 sync 1 write 1 sync 1 close 1" ]] || fail "the switch made: $calls"
 }
 
-# While a switch runs, its syncs held up, the user works the buttons as
-# they still look, Install greyed, and the window system queues it. What was
-# aimed at the old buttons must not act on the new ones: one click, one switch.
+# While a switch runs, its syncs held up, the user works the buttons as they
+# look, both switch buttons greyed: a click or a key on one does nothing, and
+# what the window system still holds when the switch ends was aimed at the
+# buttons as they were, and is dropped. One click, one switch.
 expect_no_second_switch() {
-    # The input is queued: the switch's syncs may go on.
+    # The input is given: the switch's syncs may go on.
     touch "$work/sync_gate"
     # A reader of the file could keep a second switch out: the file is read
     # once no switch runs, the queued input handled or dropped by then.
@@ -567,12 +570,44 @@ scenario_queued_keys() {
     install_host slow
     start_program
     expect default install
-    # The keyboard starts on Install; from there, Shift+Tab reaches Restore
-    # only once the switch has enabled it.
+    # The keyboard starts on Install. While its switch runs, the keys are on
+    # Close, the only button enabled: Shift+Tab finds no other to go to, and
+    # Restore, enabled once the switch has ended, does not get them.
     press space
     wait_for "the switch to begin" switching
-    press shift+Tab space
+    press shift+Tab
     expect_no_second_switch
+}
+
+# A switch whose syncs the drive holds up, as one that stops answering part
+# way: the dialog goes on drawing and working. Within a few seconds it says
+# that the switch waits for the drive, neither switch button enabled and the
+# keys on Close. Closing it, by Close, its close box or Space on Close, takes
+# it off the screen at once; the program ends by itself once the switch has
+# returned, the whole data set written.
+scenario_switch_waits_for_the_drive() {
+    install_host slow
+    local way
+    for way in "click close" close_box "press space"; do
+        rm -f "$work/sync_gate"
+        cp "$work/default.lcf" "$terrain"
+        start_program
+        expect default install
+        click install
+        wait_for "the switch to begin" switching
+        if ! wait_for_quietly dialog_refuses "Switching - the drive does not answer"; then
+            describe_dialog >&2
+            fail "the dialog does not say that the switch waits for the drive"
+        fi
+        # shellcheck disable=SC2086 # a command and its argument
+        $way
+        wait_for "the dialog to leave the screen after $way" dialog_gone
+        ! program_ended || fail "the program ended before its switch did ($way)"
+        touch "$work/sync_gate"
+        expect_exit
+        file_holds new || fail "the switch did not complete once the drive answered ($way)"
+        echo "$way: the dialog left at once, the program ended once its switch had"
+    done
 }
 
 scenario_stale_state() {
@@ -598,9 +633,8 @@ scenario_mixed_file() {
     # As a switch cut short leaves the file, half its rows switched and the
     # probe row not yet: the dialog says so and offers both switches, the
     # keys on Restore, the first; either button completes its data set,
-    # whichever way the switch went. The button clicked hands the focus on
-    # to the next one still enabled: after Install, Close; after Restore,
-    # Install.
+    # whichever way the switch went. Neither switch button is enabled
+    # while the switch runs, so the keys go on to Close, and stay there.
     install_host
     local from to button
     for from in default new; do
@@ -611,7 +645,7 @@ scenario_mixed_file() {
             start_program
             wait_for "the dialog to show the interrupted switch" dialog_shows mixed restore
             click "$button"
-            if [[ $button == install ]]; then expect new close; else expect default install; fi
+            if [[ $button == install ]]; then expect new close; else expect default close; fi
             click close
             expect_exit
         done

@@ -195,8 +195,10 @@ switching() {
 }
 switch_over() { ! switching; }
 
+# The switch runs on a thread of its own: each thread is traced to a file of
+# its own, "$work/trace.TID", so that no other thread's calls come between.
 trace_program() {
-    launcher=(strace -qq -y -e 'trace=openat,openat2,flock,fcntl,pread64,pwrite64,fdatasync,close'
+    launcher=(strace -qq -ff -y -e 'trace=openat,openat2,flock,fcntl,pread64,pwrite64,fdatasync,close'
         -o "$work/trace")
 }
 
@@ -204,6 +206,9 @@ trace_program() {
 # descriptor of the update open, until it is closed. With -y every
 # descriptor carries its file's name, also the one the open returns.
 update_calls() {
+    local traces
+    mapfile -t traces < <(grep -l 'qtv7eur\.lcf.*O_RDWR' "$work/trace".* 2>/dev/null)
+    ((${#traces[@]} > 0)) || return 0
     awk -v calls="$1" '
         /qtv7eur\.lcf/ && /O_RDWR/ { split($0, result, "= "); fd = result[2] + 0; on = 1; next }
         on && $0 ~ "^(" calls ")\\(" fd "<" {
@@ -211,7 +216,7 @@ update_calls() {
             name = name == "pwrite64" ? "write" : name == "fdatasync" ? "sync" : name
             if (name == last) { count++ } else { if (last != "") print last, count; last = name; count = 1 }
             if (name == "close") { print last, count; exit }
-        }' "$work/trace" | paste -sd ' '
+        }' "${traces[@]}" | paste -sd ' '
 }
 
 switch_calls() { update_calls 'pwrite64|fdatasync|close'; }
@@ -358,15 +363,19 @@ scenario_lock_and_lease() {
 # device (fuseblk, where a switch may write), mounted, with the default data
 # on it, in a mount and PID namespace that the program is the first process
 # of, so that the drive and its server end with the program; the kernel's
-# count of what the drive has been asked is mounted there too (fusectl).
+# count of what the drive has been asked is mounted there too (fusectl),
+# where the system has not mounted it already.
 # With "stopped", the drive's server is stopped before the program starts,
-# as a FUSE server or a network drive that stops answering.
+# as a FUSE server or a network drive that stops answering; with "kept",
+# the drive keeps the terrain file that an earlier run left on it.
 drive_launcher() {
     # shellcheck disable=SC2016 # expanded by the inner shell
     launcher=(unshare --mount --pid --fork --kill-child sh -c '
         mount --make-rprivate / && mount -t proc proc /proc &&
-            mount -t fusectl fusectl /sys/fs/fuse/connections &&
-            mount -t ntfs-3g -o loop "$1" "$2" && cp "$3" "$2/qtv7eur.lcf" || exit 1
+            { mountpoint -q /sys/fs/fuse/connections ||
+                mount -t fusectl fusectl /sys/fs/fuse/connections; } &&
+            mount -t ntfs-3g -o loop "$1" "$2" || exit 1
+        if [ "$4" != kept ]; then cp "$3" "$2/qtv7eur.lcf" || exit 1; fi
         if [ "$4" = stopped ]; then kill -STOP $(pgrep -P 1) || exit 1; fi
         shift 4
         exec "$@"' sh "$work/drive" "$host/terrains" "$work/default.lcf" "$1")
@@ -401,13 +410,9 @@ describe_looks() {
     echo "the drive holds $(drive_requests) requests; the program has $(program_threads) threads"
 }
 
-scenario_drive_stops_answering() {
-    # A drive that stops answering (its server stopped) keeps a look waiting
-    # in its open: the dialog shows, within about two seconds, that the
-    # drive does not answer, offers neither switch and has the keys on
-    # Close; Close ends the program while the look is still stuck. Coming
-    # back to the dialog starts no second look while one is stuck; once the
-    # drive answers again, it shows the file as it is.
+# The host with its terrains folder on an empty drive for drive_launcher to
+# mount, or the scenario skipped, saying why, where it cannot be mounted.
+make_drive() {
     install_host
     rm "$terrain"
     truncate -s 16M "$work/drive"
@@ -420,11 +425,20 @@ scenario_drive_stops_answering() {
         cat "$work/why"
         exit 77
     fi
-
     # The first process of a PID namespace takes from outside only the
     # signals it handles, and unshare none that ends it: a program left
     # running is killed.
     trap 'kill -KILL $(drive_program) 2>/dev/null || true; cleanup' EXIT
+}
+
+scenario_drive_stops_answering() {
+    # A drive that stops answering (its server stopped) keeps a look waiting
+    # in its open: the dialog shows, within about two seconds, that the
+    # drive does not answer, offers neither switch and has the keys on
+    # Close; Close ends the program while the look is still stuck. Coming
+    # back to the dialog starts no second look while one is stuck; once the
+    # drive answers again, it shows the file as it is.
+    make_drive
     drive_launcher stopped
     local started
     started=$(date +%s%N)
@@ -482,6 +496,56 @@ scenario_drive_stops_answering() {
     click close
     expect_exit
 }
+
+scenario_drive_stops_answering_in_a_switch() {
+    # The drive stops answering (its server stopped) after the look, before
+    # the click: the switch waits for it on its own thread. Within a few
+    # seconds the dialog says that the switch waits for the drive, with
+    # neither switch button enabled and the keys on Close; Close takes it
+    # off the screen at once, and the program goes on waiting. Once the
+    # drive answers, the switch returns and the program ends by itself; the
+    # file on the drive holds the whole new data, or reads as an interrupted
+    # switch that one more click completes.
+    make_drive
+    drive_launcher answering
+    start_program
+    terrain="/proc/$(drive_program)/root$host/terrains/qtv7eur.lcf"
+    expect default install
+    local server
+    server=$(drive_server)
+    kill -STOP "$server"
+    click install
+    local started=$SECONDS
+    if ! wait_for_quietly dialog_refuses "Switching - the drive does not answer"; then
+        describe_dialog >&2
+        fail "the dialog does not say that the switch waits for the drive"
+    fi
+    echo "the dialog said that the switch waits after at most $((SECONDS - started)) s"
+    (($(drive_requests) > 0)) || fail "the drive holds no request of the program's"
+    click close
+    wait_for "the dialog to leave the screen" dialog_gone
+    ! program_ended || fail "the program ended before its switch returned"
+    kill -CONT "$server"
+    expect_exit
+    echo "once the drive answered, the program ended by itself"
+
+    # The file is read once the dialog shows it: a reader beside the
+    # program's look would keep its lease out, and the look would say so.
+    drive_launcher kept
+    start_program
+    terrain="/proc/$(drive_program)/root$host/terrains/qtv7eur.lcf"
+    wait_for "the dialog to show the new data or an interrupted switch" new_or_mixed
+    if dialog_shows mixed restore; then
+        echo "the switch reads as interrupted; Install completes it"
+        click install
+        expect new close
+    else
+        file_holds new || fail "the dialog shows the new data, which the file does not hold"
+    fi
+    click close
+    expect_exit
+}
+new_or_mixed() { dialog_shows new restore || dialog_shows mixed restore; }
 
 if [[ $scenario != no_display ]]; then
     DISPLAY=$(<"$display_file") || fail "no test display: run this through ctest"
