@@ -175,13 +175,28 @@ open_other_window() {
 come_back_from_other_window() { release_helper; }
 
 scenario_alt_f4() {
-    # Windows itself turns Alt+F4 into the close box's command.
-    install_host
+    # Windows itself turns Alt+F4 into the close box's command, also while
+    # a switch waits for its drive (here its syncs held up): the dialog
+    # leaves the screen at once, and the program ends once the switch has.
+    install_host slow
+    touch "$work/sync_gate"
     start_program
     expect default install
     press alt+F4
     expect_exit
     file_holds default || fail "closing changed the file"
+
+    rm "$work/sync_gate"
+    start_program
+    expect default install
+    click install
+    wait_for "the switch to begin" switching
+    press alt+F4
+    wait_for "the dialog to leave the screen" dialog_gone
+    ! program_ended || fail "the program ended before its switch did"
+    touch "$work/sync_gate"
+    expect_exit
+    file_holds new || fail "the switch did not complete"
 }
 
 run_scenario "$scenario"
