@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# drive_stops_answering_test.sh PROGRAM DIALOG_STATE MAKE_TERRAIN
+# drive_stops_answering_test.sh SCENARIO PROGRAM DIALOG_STATE MAKE_TERRAIN PRINT_LAYOUT
 #
-# Vantrel.exe under Wine with its terrains folder on a drive that has
-# stopped answering, as a FUSE server or a network drive may: bindfs of a
-# folder, its server stopped before the program starts. Wine looks the
-# file's name up in the program's own process, where the look waits, on a
-# thread of its own: the dialog shows within about two seconds that the
-# drive does not answer, offers neither switch and has the keys on Close,
-# and the program ends when the dialog is closed while the look still
-# waits. (Looking again on coming back to the dialog, one look at a time,
-# is the time-limited look's own test, which runs under Wine too.)
+# Vantrel.exe under Wine with its terrains folder on a drive that stops
+# answering, as a FUSE server or a network drive may: bindfs of a folder,
+# its server stopped. Wine reaches the file from the program's own process,
+# where the look or the switch waits, on a thread of its own. SCENARIO is
+# one of two:
+#
+# drive_stops_answering: the server is stopped before the program starts.
+# The dialog shows within about two seconds that the drive does not answer,
+# offers neither switch and has the keys on Close, and the program ends
+# when the dialog is closed while the look still waits. (Looking again on
+# coming back to the dialog, one look at a time, is the time-limited look's
+# own test, which runs under Wine too.)
+#
+# drive_stops_answering_in_a_switch: the server is stopped after the look,
+# before the click on Install (at its place in the layout that
+# PRINT_LAYOUT prints). Within a few seconds the dialog says that the
+# switch waits for the drive, with neither switch button enabled and the
+# keys on Close; closing it takes it off the screen at once, and the
+# program waits on. Once the drive answers, the program ends by itself, and
+# the file holds the new data, or reads as an interrupted switch that one
+# more click completes.
 #
 # Everything runs in a mount and PID namespace of its own, Wine's server
 # and the drive's among them, all of which end with the test; where they
 # cannot be made, or there is no bindfs, the test is skipped, saying why.
 set -euo pipefail
 
-program=$1 dialog_state=$2 make_terrain=$3
+scenario=$1 program=$2 dialog_state=$3 make_terrain=$4 print_layout=$5
 tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 
 case ${VANTREL_DRIVE_STAGE:-} in
@@ -58,12 +70,13 @@ esac
 
 work=$VANTREL_DRIVE_WORK
 fail() {
-    echo "FAIL: drive_stops_answering: $*" >&2
+    echo "FAIL: $scenario: $*" >&2
     exit 1
 }
-(cd "$work/below" && "$tools/wine-run.sh" "$make_terrain" qtv7eur.lcf default) ||
+if ! (cd "$work/below" && "$tools/wine-run.sh" "$make_terrain" qtv7eur.lcf default) ||
+    ! (cd "$work" && "$tools/wine-run.sh" "$make_terrain" new.lcf new); then
     fail "no terrain file made"
-kill -STOP "$VANTREL_DRIVE_SERVER"
+fi
 
 # How many requests the drive's server has been sent and not yet answered,
 # as the kernel counts them for its connection, which fusectl names by the
@@ -76,32 +89,111 @@ drive_requests() {
     cat "/sys/fs/fuse/connections/$(((major << 20) | minor))/waiting"
 }
 
-wanted=$(printf '%s\n' "label \"Terrain file's drive does not answer\"" \
-    "button \"Restore default original data for Orlestan area\" disabled" \
-    "button \"Install new data for Orlestan area\" disabled" \
-    "button \"Close\" enabled focused" "other windows 0")
-started=$(date +%s%N)
-(cd "$work" && exec wine "$work/host/Vantrel.exe" </dev/null >"$work/out" 2>"$work/errors") &
-program_pid=$!
-seen=
-until [[ $seen == "$wanted" ]]; do
-    shown=$((($(date +%s%N) - started) / 1000000))
-    ((shown < 20000)) || fail "the dialog did not show that the drive does not answer; it shows: $seen"
-    sleep 0.1
-    seen=$("$tools/wine-run.sh" "$dialog_state" Vantrel 2>/dev/null) || true
-done
+# described STATUS RESTORE INSTALL FOCUS: the dialog as dialog_state prints
+# it, with STATUS in its label, each switch button enabled or disabled as
+# RESTORE and INSTALL say, and FOCUS (restore, install or close) focused.
+described() {
+    local -A focused=([restore]="" [install]="" [close]="")
+    focused[$4]=" focused"
+    printf '%s\n' "label \"$1\"" \
+        "button \"Restore default original data for Orlestan area\" $2${focused[restore]}" \
+        "button \"Install new data for Orlestan area\" $3${focused[install]}" \
+        "button \"Close\" enabled${focused[close]}" "other windows 0"
+}
+
+start_program() {
+    (cd "$work" && exec wine "$work/host/Vantrel.exe" </dev/null >"$work/out" 2>"$work/errors") &
+    program_pid=$!
+    started=$(date +%s%N)
+}
+
+# wait_until_shown WANTED WHAT: waits until the dialog is as WANTED says,
+# setting shown to the milliseconds since the program started.
+wait_until_shown() {
+    local seen=
+    until [[ $seen == "$1" ]]; do
+        shown=$((($(date +%s%N) - started) / 1000000))
+        ((shown < 20000)) || fail "the dialog did not show $2; it shows: $seen"
+        sleep 0.1
+        seen=$("$tools/wine-run.sh" "$dialog_state" Vantrel 2>/dev/null) || true
+    done
+}
+
+# The program ends within 20 s, with 0.
+expect_exit() {
+    for ((tries = 0; tries < 200; ++tries)); do
+        kill -0 "$program_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    ! kill -0 "$program_pid" 2>/dev/null || fail "the program did not end $1"
+    status=0
+    wait "$program_pid" || status=$?
+    ((status == 0)) || fail "the program ended with status $status"
+}
+
+# A left click at the middle of a control of the dialog, by its name in the
+# layout (print_dialog_layout: "NAME LEFT TOP WIDTH HEIGHT", the form's first).
+click() {
+    local name left top width height form_width="" form_height="" x y window dialog=""
+    while read -r name left top width height; do
+        [[ -n $form_width ]] || form_width=$width form_height=$height
+        [[ $name == "$1" ]] && x=$((left + width / 2)) y=$((top + height / 2))
+    done < <("$tools/wine-run.sh" "$print_layout")
+    for window in $(xdotool search --onlyvisible --name '^Vantrel$' 2>/dev/null); do
+        # shellcheck disable=SC2034 # all that the eval sets
+        local WIDTH=0 HEIGHT=0 X Y SCREEN WINDOW
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        ((WIDTH == form_width && HEIGHT == form_height)) && dialog=$window
+    done
+    [[ -n $dialog && -n ${x:-} ]] || fail "no dialog, or no $1 in it, to click"
+    xdotool mousemove --window "$dialog" "$x" "$y" click 1
+}
+
+if [[ $scenario == drive_stops_answering_in_a_switch ]]; then
+    start_program
+    wait_until_shown "$(described "Currently Installed - Default Orlestan" disabled enabled install)" \
+        "the default data"
+    kill -STOP "$VANTREL_DRIVE_SERVER"
+    click Button2
+    started=$(date +%s%N)
+    wait_until_shown "$(described "Switching - the drive does not answer" disabled disabled close)" \
+        "that the switch waits for the drive"
+    echo "the dialog said that the switch waits after $shown ms"
+    (($(drive_requests) > 0)) || fail "the drive holds no request of the program's"
+    "$tools/wine-run.sh" "$dialog_state" Vantrel close >/dev/null || fail "the dialog could not be closed"
+    for ((tries = 0; tries < 200; ++tries)); do
+        "$tools/wine-run.sh" "$dialog_state" Vantrel >/dev/null 2>&1 || break
+        sleep 0.1
+    done
+    ! "$tools/wine-run.sh" "$dialog_state" Vantrel >/dev/null 2>&1 || fail "the dialog stayed on the screen"
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before its switch returned"
+    kill -CONT "$VANTREL_DRIVE_SERVER"
+    expect_exit "once the drive answered"
+    echo "once the drive answered, the program ended by itself"
+    if ! cmp -s "$work/below/qtv7eur.lcf" "$work/new.lcf"; then
+        start_program
+        wait_until_shown "$(described "Switch interrupted - choose a data set" enabled enabled restore)" \
+            "the new data, or an interrupted switch"
+        click Button2
+        wait_until_shown "$(described "Currently Installed - NEW Orlestan" enabled disabled close)" \
+            "the new data"
+        "$tools/wine-run.sh" "$dialog_state" Vantrel close >/dev/null
+        expect_exit "once closed"
+        cmp -s "$work/below/qtv7eur.lcf" "$work/new.lcf" || fail "the file does not hold the new data"
+        echo "the switch read as interrupted, and Install completed it"
+    fi
+    exit 0
+fi
+
+kill -STOP "$VANTREL_DRIVE_SERVER"
+start_program
+wait_until_shown "$(described "Terrain file's drive does not answer" disabled disabled close)" \
+    "that the drive does not answer"
 echo "with the drive stopped, the dialog showed that it does not answer after $shown ms"
 ((shown < 4000)) || fail "the dialog took $shown ms to show"
 (($(drive_requests) > 0)) || fail "the drive holds no request of the program's"
 
 "$tools/wine-run.sh" "$dialog_state" Vantrel close >/dev/null || fail "the dialog could not be closed"
-for ((tries = 0; tries < 200; ++tries)); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-done
-! kill -0 "$program_pid" 2>/dev/null || fail "the program did not end while the look waited"
-status=0
-wait "$program_pid" || status=$?
-((status == 0)) || fail "the program ended with status $status"
+expect_exit "while the look waited"
 echo "closed with a look stuck: the program ended"
 kill -CONT "$VANTREL_DRIVE_SERVER"
