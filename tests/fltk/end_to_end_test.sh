@@ -4,9 +4,11 @@
 #
 # The Linux program as a user meets it, on the test display that CTest
 # starts: the scenarios every program goes through (tests/end_to_end/), and
-# six of its own, no_display, fifo, files_written, lock_and_lease,
-# own_folder_unknown and drive_stops_answering.
-# VERSION is the project's, which --version prints; the queued scenarios
+# seven of its own, no_display, fifo, files_written, lock_and_lease,
+# own_folder_unknown, drive_stops_answering and
+# drive_stops_answering_in_a_switch.
+# VERSION is the project's, which --version prints; the scenarios of a
+# switch held up (queued_click, queued_keys, switch_waits_for_the_drive)
 # load the library SLOW_SYNC into the program, which holds its syncs up;
 # KEEP_FROM_READING leases the terrain file, as another copy's switch does;
 # MAKE_CANNOT_WRITE keeps it from every switch in the ways it lists.

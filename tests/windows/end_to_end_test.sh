@@ -4,8 +4,9 @@
 #
 # Vantrel.exe as a user meets it, in a Wine session with a display of its own
 # (tools/wine-session.sh runs this script): the scenarios every program goes
-# through (tests/end_to_end/), and one of its own, alt_f4. The queued
-# scenarios run SLOW_PROGRAM, a build of Vantrel.exe whose syncs are held up;
+# through (tests/end_to_end/), and one of its own, alt_f4. The scenarios of
+# a switch held up (queued_click, queued_keys, switch_waits_for_the_drive,
+# alt_f4) run SLOW_PROGRAM, a build of Vantrel.exe whose syncs are held up;
 # KEEP_FROM_READING opens the terrain file sharing nothing; MAKE_CANNOT_WRITE
 # keeps it from every switch in the ways it lists. VERSION is the project's,
 # which --version prints.
