@@ -618,14 +618,16 @@ def case_notification(s):
     s.events.clear()
     written = s.written()
     s.key("space")
+    # The switch disables both its buttons as it starts, and the keys go on
+    # to Close; the new status comes once the switch has ended.
     s.wait_switch(written, "new")
     shown = s.wait_event("object:state-changed:showing", NEW_STATUS, 1)
     check(shown.source.getRole() == s.pyatspi.ROLE_NOTIFICATION,
           "what showed the new status is a " + shown.source.getRoleName())
     check(shown.source.parent.name == "Vantrel", "the notification is not the dialog's")
     told = s.wait_event("focus:", CLOSE)
-    check(s.events.index(shown) < s.events.index(told), "the focus was told before the "
-          "new status")
+    check(s.events.index(told) < s.events.index(shown), "the new status was told before the "
+          "focus moved")
     # It is what the label says, and the label is still a label.
     label = s.controls()[0]
     check(label.getRole() == s.pyatspi.ROLE_LABEL and label.name == NEW_STATUS,

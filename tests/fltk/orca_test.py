@@ -11,8 +11,8 @@ and a process namespace of its own, so that nothing it starts outlives it
 
 Cases:
   opens     the dialog's name and status line, then the focused button;
-            after Space on Install, the new status as a notification,
-            then the button that took the focus
+            after Space on Install, the button that took the focus as the
+            switch began, then the new status as a notification
   no_file   with no terrain file, the dialog and the reason, then Close
 
 Also fails where the program printed a GLib or ATK critical or warning.
@@ -192,7 +192,7 @@ def case_opens(s):
                    "Install new data for Orlestan area push button."])
     since = len(s.said())
     subprocess.run(["xdotool", "key", "space"], check=True)
-    s.hear(since, ["notification Currently Installed - NEW Orlestan.", "Close push button."])
+    s.hear(since, ["Close push button.", "notification Currently Installed - NEW Orlestan."])
 
 
 def case_no_file(s):
