@@ -206,19 +206,22 @@ trace_program() {
 
 # update_calls CALLS: the calls CALLS (a regular expression) on the
 # descriptor of the update open, until it is closed. With -y every
-# descriptor carries its file's name, also the one the open returns.
+# descriptor carries its file's name, also the one the open returns. The
+# traces are read once: the next run's threads write theirs afresh.
 update_calls() {
     local traces
     mapfile -t traces < <(grep -l 'qtv7eur\.lcf.*O_RDWR' "$work/trace".* 2>/dev/null)
-    ((${#traces[@]} > 0)) || return 0
-    awk -v calls="$1" '
-        /qtv7eur\.lcf/ && /O_RDWR/ { split($0, result, "= "); fd = result[2] + 0; on = 1; next }
-        on && $0 ~ "^(" calls ")\\(" fd "<" {
-            name = substr($0, 1, index($0, "(") - 1)
-            name = name == "pwrite64" ? "write" : name == "fdatasync" ? "sync" : name
-            if (name == last) { count++ } else { if (last != "") print last, count; last = name; count = 1 }
-            if (name == "close") { print last, count; exit }
-        }' "${traces[@]}" | paste -sd ' '
+    if ((${#traces[@]} > 0)); then
+        awk -v calls="$1" '
+            /qtv7eur\.lcf/ && /O_RDWR/ { split($0, result, "= "); fd = result[2] + 0; on = 1; next }
+            on && $0 ~ "^(" calls ")\\(" fd "<" {
+                name = substr($0, 1, index($0, "(") - 1)
+                name = name == "pwrite64" ? "write" : name == "fdatasync" ? "sync" : name
+                if (name == last) { count++ } else { if (last != "") print last, count; last = name; count = 1 }
+                if (name == "close") { print last, count; exit }
+            }' "${traces[@]}" | paste -sd ' '
+    fi
+    rm -f "$work/trace".*
 }
 
 switch_calls() { update_calls 'pwrite64|fdatasync|close'; }
