@@ -537,7 +537,7 @@ TEST_F(DialogTest, AFailedWriteShowsNothingAndTheStatusShowsTheFileAfterIt) {
         ExpectShown(ShownFor(c.after));
         ExpectFocusFor(ShownFor(c.after));
         delete Form1;
-        LetTheSwitchEnd();
+        driver->Settle();
         if (readable) {
             EXPECT_EQ(ReadFileBytes(terrain), bytes);
         }
