@@ -188,11 +188,13 @@ dialog_shows() { [[ $(read_dialog 2>/dev/null) == "$(wanted_state "$1" "$2")" ]]
 dialog_refuses() { [[ $(read_dialog 2>/dev/null) == "$(refused_state "$1")" ]]; }
 describe_dialog() { read_dialog || true; }
 
-# expect DATA FOCUS: waits until the terrain file holds exactly DATA's file
-# and the dialog shows it.
+# expect DATA FOCUS: waits until the dialog shows DATA and the terrain file
+# holds exactly DATA's file. The dialog is read first: by the time it shows
+# what it read, its look at the file is over, which the test's own reading of
+# the file would otherwise meet as another program holding it.
 expect() {
     local deadline=$((SECONDS + timeout_seconds))
-    until file_holds "$1" && dialog_shows "$1" "$2"; do
+    until dialog_shows "$1" "$2" && file_holds "$1"; do
         if ((SECONDS >= deadline)); then
             echo "expected the dialog to show the $1 data with the focus on $2; it shows:" >&2
             describe_dialog >&2

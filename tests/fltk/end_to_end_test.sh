@@ -306,7 +306,7 @@ scenario_files_written() {
     if ((EUID == 0)); then
         users+=(nobody)
     fi
-    local user home as_user writes left
+    local user home as_user writes left from
     for user in "${users[@]}"; do
         home="$work/home of $user"
         mkdir "$home"
@@ -316,8 +316,12 @@ scenario_files_written() {
         launcher=(env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME
             -u DBUS_SESSION_BUS_ADDRESS "HOME=$home" strace -f -qq "${as_user[@]}" -o "$work/trace"
             -e 'trace=%file,ftruncate,fallocate,fchmod,fchown,fsetxattr,fremovexattr')
+        # Told before the program starts, as reading the file while it looks
+        # would be another program holding it.
+        from=new
+        file_holds default && from=default
         start_program
-        if file_holds default; then
+        if [[ $from == default ]]; then
             expect default install
             click install
             expect new close
@@ -365,7 +369,8 @@ drive_launcher() {
     # shellcheck disable=SC2016 # expanded by the inner shell
     launcher=(unshare --mount --pid --fork --kill-child sh -c '
         mount --make-rprivate / && mount -t proc proc /proc &&
-            mount -t fusectl fusectl /sys/fs/fuse/connections &&
+            { mountpoint -q /sys/fs/fuse/connections ||
+                mount -t fusectl fusectl /sys/fs/fuse/connections; } &&
             mount -t ntfs-3g -o loop "$1" "$2" && cp "$3" "$2/qtv7eur.lcf" || exit 1
         if [ "$4" = stopped ]; then kill -STOP $(pgrep -P 1) || exit 1; fi
         shift 4
@@ -464,20 +469,16 @@ scenario_drive_stops_answering() {
     # Coming back looks afresh. On a loaded machine that look, at a drive
     # that has only just answered again, may itself outlast the limit, and
     # the dialog then still offers nothing: a few comings back at most.
+    # Install lost the keys to Close when the drive stopped answering.
     local comings_back
     for comings_back in 1 2 3 4; do
         open_other_window
         come_back_from_other_window
-        # Install lost the keys to Close when the drive stopped answering.
-        expect default close
-        click install
-        local tries
-        for ((tries = 0; tries < 30; ++tries)); do
-            file_holds new && break 2
-            sleep "$poll_interval"
-        done
-        ((comings_back < 4)) || fail "once the drive answered again, Install did not switch"
+        wait_for_quietly dialog_shows default close && break
+        ((comings_back < 4)) ||
+            fail "once the drive answered again, the dialog offered no Install: $(describe_dialog)"
     done
+    click install
     expect new close
     click close
     expect_exit

@@ -39,8 +39,9 @@ case ${VANTREL_DRIVE_STAGE:-} in
     ;;
 mounting)
     mount --make-rprivate /
-    # The kernel's count of what each FUSE drive has been asked.
-    mount -t fusectl fusectl /sys/fs/fuse/connections
+    # The kernel's count of what each FUSE drive has been asked, where the
+    # system has not mounted it already.
+    mountpoint -q /sys/fs/fuse/connections || mount -t fusectl fusectl /sys/fs/fuse/connections
     work=$VANTREL_DRIVE_WORK
     mkdir -p "$work/host/terrains" "$work/below"
     cp "$program" "$work/host/Vantrel.exe"
