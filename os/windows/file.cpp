@@ -12,10 +12,13 @@
 //   administrator, but Wine run by root would not. A file that is there but does not
 //   open (its rights, or another program's sharing mode) is told apart from
 //   a name with no file, or a folder, at it.
-// - An update denies shared writing for as long as the file is open: of two
-//   copies of the program switching at once only one writes, and a host that
-//   has the file open for writing refuses the update itself. Readers stay
-//   allowed, as they are while the host reads it.
+// - A read shares reading, writing and deleting: it keeps out nobody, and
+//   is kept out only by a holder that shares no reading.
+// - An update denies shared writing and deleting for as long as the file is
+//   open: of two copies of the program switching at once only one writes,
+//   and a host that has the file open for writing, or with delete access,
+//   refuses the update itself. Readers stay allowed, as they are while the
+//   host reads it.
 // - Each refusal of an update names its cause (os.h): a sharing or lock
 //   violation is another program's hold; access denied is the read-only
 //   attribute where it is set, and otherwise rights this user lacks. A file
@@ -96,7 +99,8 @@ bool ReadOnlyAttribute(const std::wstring& fullName) {
 HANDLE OpenFor(const std::wstring& fullName, FileAccess access) {
     const bool update = access == FileAccess::Update;
     const DWORD rights = update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-    const DWORD sharing = update ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const DWORD sharing =
+        update ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     return CreateFileW(fullName.c_str(), rights, sharing, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }

@@ -10,11 +10,14 @@
 
 #include <windows.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 CannotWriteMade OpenedWith(const fs::path& terrain, DWORD access, DWORD sharing) {
     const HANDLE handle = CreateFileW(terrain.c_str(), access, sharing, nullptr, OPEN_EXISTING,
@@ -40,6 +43,31 @@ CannotWriteMade ReadOnlyAttribute(const fs::path& terrain) {
 
 } // namespace
 
+// An open that shares everything, deleting too: the holder with delete
+// access keeps out every open that does not, the C++ streams' among them.
+Bytes ReadWhileKeptOut(const fs::path& terrain) {
+    const HANDLE handle = CreateFileW(terrain.c_str(), GENERIC_READ, kShareEverything, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        throw std::runtime_error("cannot open " + Utf8(terrain));
+    }
+    LARGE_INTEGER size{};
+    Bytes bytes;
+    bool whole = GetFileSizeEx(handle, &size) != 0 && size.QuadPart < MAXDWORD;
+    if (whole) {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+        DWORD read = 0;
+        whole =
+            ReadFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) != 0 &&
+            read == bytes.size();
+    }
+    CloseHandle(handle);
+    if (!whole) {
+        throw std::runtime_error("cannot read " + Utf8(terrain));
+    }
+    return bytes;
+}
+
 std::vector<CannotWrite> CannotWriteCases() {
     return {
         CannotWriteRow("a holder that denies writing", SwitchBlock::InUse, false,
@@ -49,8 +77,15 @@ std::vector<CannotWrite> CannotWriteCases() {
         CannotWriteRow("a writer that shares everything", SwitchBlock::InUse, false,
                        [](const fs::path& terrain) {
                            return OpenedWith(terrain, GENERIC_READ | GENERIC_WRITE,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                                 FILE_SHARE_DELETE);
+                                             kShareEverything);
+                       }),
+        // One that may delete or rename the file, as a host's own updater
+        // may open it: it lets the look read, but no open that shares no
+        // deleting in.
+        CannotWriteRow("a holder with delete access that shares everything", SwitchBlock::InUse,
+                       false,
+                       [](const fs::path& terrain) {
+                           return OpenedWith(terrain, GENERIC_READ | DELETE, kShareEverything);
                        }),
         CannotWriteRow("the read-only attribute", SwitchBlock::ReadOnly, false, ReadOnlyAttribute),
     };

@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 HANDLE OpenWith(const fs::path& file, DWORD access, DWORD sharing) {
     return CreateFileW(file.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
@@ -51,8 +53,9 @@ std::vector<WayToHold> WaysToHold() {
         {"without sharing: not even probed", false, OpenedWith(GENERIC_READ | GENERIC_WRITE, 0)},
         {"shared only for reading: probed", true, OpenedWith(GENERIC_READ, FILE_SHARE_READ)},
         {"by another writer that shares everything: probed", true,
-         OpenedWith(GENERIC_READ | GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)},
+         OpenedWith(GENERIC_READ | GENERIC_WRITE, kShareEverything)},
+        {"with delete access, sharing everything: probed", true,
+         OpenedWith(GENERIC_READ | DELETE, kShareEverything)},
     };
 }
 
