@@ -1,9 +1,10 @@
 // Where Windows keeps a switch out: another program's handle whose sharing
-// the switch's open cannot meet, as a running host's, and the read-only
-// attribute. Windows judges every handle alike, so a handle of this process
-// stands for another program's. A folder only administrators may write
-// cannot be made by a test run without their rights, and under Wine not at
-// all: it has no row.
+// the switch's open cannot meet, as a running host's, a byte-range lock of
+// another program's on the table's positions, and the read-only attribute.
+// Windows judges every handle alike, so a handle of this process stands for
+// another program's, and so does a lock taken through it. A folder only
+// administrators may write cannot be made by a test run without their
+// rights, and under Wine not at all: it has no row.
 #include "cannot_write.h"
 
 #include "terrain_maker.h"
@@ -27,6 +28,25 @@ CannotWriteMade OpenedWith(const fs::path& terrain, DWORD access, DWORD sharing)
                 "the file could not be held (error " + std::to_string(GetLastError()) + ")"};
     }
     return {std::shared_ptr<void>(handle, [](HANDLE held) { CloseHandle(held); }), ""};
+}
+
+// A reader that shares everything, and keeps out nobody by its open, with a
+// byte-range lock on one row's byte. Wine tracks the lock but lets others
+// read and write the byte all the same: only another lock meets it. On
+// Windows itself an exclusive lock keeps others' reads out too, so that the
+// look cannot read the data set, and tells the file in use or unreadable.
+CannotWriteMade LockedRow(const fs::path& terrain, const PatchEntry& row, DWORD kind) {
+    CannotWriteMade made = OpenedWith(terrain, GENERIC_READ, kShareEverything);
+    if (made.Hold == nullptr) {
+        return made;
+    }
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(row.Offset);
+    if (LockFileEx(made.Hold.get(), kind | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) == 0) {
+        return {nullptr,
+                "the row could not be locked (error " + std::to_string(GetLastError()) + ")"};
+    }
+    return made;
 }
 
 CannotWriteMade ReadOnlyAttribute(const fs::path& terrain) {
@@ -87,6 +107,14 @@ std::vector<CannotWrite> CannotWriteCases() {
                        [](const fs::path& terrain) {
                            return OpenedWith(terrain, GENERIC_READ | DELETE, kShareEverything);
                        }),
+        // The first row and the last, at the two ends of the table.
+        CannotWriteRow("an exclusive byte-range lock on the probe row", SwitchBlock::InUse, false,
+                       [](const fs::path& terrain) {
+                           return LockedRow(terrain, DefaultData.front(), LOCKFILE_EXCLUSIVE_LOCK);
+                       }),
+        CannotWriteRow(
+            "a shared byte-range lock on the last row", SwitchBlock::InUse, false,
+            [](const fs::path& terrain) { return LockedRow(terrain, DefaultData.back(), 0); }),
         CannotWriteRow("the read-only attribute", SwitchBlock::ReadOnly, false, ReadOnlyAttribute),
     };
 }
