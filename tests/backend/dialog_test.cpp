@@ -562,7 +562,7 @@ TEST_P(DialogCannotWriteTest, TheStatusSaysWhyNeitherSwitchIsOffered) {
         if (!made.Cannot.empty()) {
             GTEST_SKIP() << made.Cannot;
         }
-        const Bytes before = ReadFileBytes(terrain);
+        const Bytes before = ReadWhileKeptOut(terrain);
         ASSERT_NE(OpenDialog(), nullptr);
         const Shown shown{BlockedStatus(*table, row.block), false, false};
         ExpectShown(shown);
@@ -572,7 +572,7 @@ TEST_P(DialogCannotWriteTest, TheStatusSaysWhyNeitherSwitchIsOffered) {
         driver->Click(window, kInstall);
         driver->Settle();
         ExpectShown(shown);
-        EXPECT_EQ(ReadFileBytes(terrain), before) << "written";
+        EXPECT_EQ(ReadWhileKeptOut(terrain), before) << "written";
         delete Form1;
         driver->Settle();
     }
@@ -590,13 +590,13 @@ TEST_P(DialogCannotWriteTest, AClickThatMeetsItSaysWhy) {
     if (!made.Cannot.empty()) {
         GTEST_SKIP() << made.Cannot;
     }
-    const Bytes before = ReadFileBytes(terrain);
+    const Bytes before = ReadWhileKeptOut(terrain);
     const ErrorBoxSeen seen = driver->SeeErrorBox([&] { driver->Click(window, kInstall); });
     EXPECT_FALSE(seen.Shown) << "a box came up: " << seen.Text;
     const Shown shown{BlockedStatus(DefaultData, row.block), false, false};
     ExpectShown(shown);
     ExpectFocusFor(shown);
-    EXPECT_EQ(ReadFileBytes(terrain), before) << "written";
+    EXPECT_EQ(ReadWhileKeptOut(terrain), before) << "written";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, DialogCannotWriteTest, ::testing::ValuesIn(CannotWriteCases()),
