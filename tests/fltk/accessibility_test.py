@@ -206,7 +206,7 @@ class Session:
         check(self.program_process.poll() is None,
               "the program ended, status %s" % self.program_process.returncode)
         found = subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--pid", str(self.program_process.pid),
+            ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.program_process.pid),
              "--name", "^Vantrel$"], capture_output=True, text=True).stdout.split()
         return found[0] if len(found) == 1 else None
 
