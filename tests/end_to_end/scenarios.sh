@@ -73,6 +73,9 @@ helper_pids=()
 
 cleanup() {
     touch "$work/release"
+    # A launcher that is ended may leave the program it started running
+    # (strace lets its tracee go on), on a display that later tests share.
+    [[ -z $program_pid ]] || pkill -P "$program_pid" 2>/dev/null || true
     local pid
     for pid in $program_pid "${helper_pids[@]}"; do
         if kill -0 "$pid" 2>/dev/null; then

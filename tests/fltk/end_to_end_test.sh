@@ -107,7 +107,7 @@ read_dialog() {
         controls_in_pixels
     fi
     local window others=0
-    for window in $(xdotool search --onlyvisible --classname "^$program_name\$" 2>/dev/null); do
+    for window in $(xdotool search --all --onlyvisible --pid "$(shown_program)" 2>/dev/null); do
         [[ $window == "${dialog:-}" ]] || others=$((others + 1))
     done
     echo "other windows $others"
