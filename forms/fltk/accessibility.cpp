@@ -161,6 +161,8 @@ struct AccessibleParts {
             return states;
         }
         if (instance.kind == Kind::Notification) {
+            add(ATK_STATE_ENABLED);
+            add(ATK_STATE_SENSITIVE);
             if (owner->noticeShown_) {
                 add(ATK_STATE_VISIBLE);
                 add(ATK_STATE_SHOWING);
@@ -201,9 +203,12 @@ struct AccessibleParts {
 
     static Fl_Widget* WidgetOf(void* object) {
         const Instance& instance = *InstanceOf(object);
-        return instance.owner == nullptr || instance.kind == Kind::Notification
-                   ? nullptr
-                   : &instance.owner->widget_;
+        if (instance.owner == nullptr) {
+            return nullptr;
+        }
+        // A notification stands where the label it tells of does.
+        return instance.kind == Kind::Notification ? instance.owner->noticeSource_
+                                                   : &instance.owner->widget_;
     }
 
     static bool IsWindow(const Fl_Widget& widget) { return widget.type() >= FL_WINDOW; }
@@ -519,7 +524,7 @@ struct AccessibleParts {
         add(Kind::Label, atk.atk_text_get_type(), text);
         add(Kind::Button, atk.atk_component_get_type(), component);
         add(Kind::Button, atk.atk_action_get_type(), action);
-        add(Kind::Button, atk.atk_text_get_type(), text);
+        add(Kind::Notification, atk.atk_component_get_type(), component);
     }
 
     static void Start() {
@@ -658,6 +663,9 @@ AccessibleObject::~AccessibleObject() {
     for (AccessibleObject* child : children_) {
         child->parent_ = nullptr;
     }
+    if (parent_ != nullptr && parent_->noticeSource_ == &widget_) {
+        parent_->noticeSource_ = nullptr;
+    }
     std::vector<AccessibleObject*>& siblings =
         parent_ != nullptr ? parent_->children_ : parts.forms;
     const auto at = std::ranges::find(siblings, this);
@@ -710,27 +718,28 @@ void AccessibleObject::CaptionChanged(const std::string& old) {
     if (caption == old) {
         return;
     }
-    if (role_ == Role::Label || role_ == Role::PushButton) {
+    if (role_ == Role::Label) {
         parts.atk.g_signal_emit_by_name(object_, "text-remove", 0, CharacterCount(old),
                                         old.c_str());
     }
     parts.atk.g_object_notify(reinterpret_cast<GObject*>(object_), "accessible-name");
-    if (role_ == Role::Label || role_ == Role::PushButton) {
+    if (role_ == Role::Label) {
         parts.atk.g_signal_emit_by_name(object_, "text-insert", 0, CharacterCount(caption),
                                         caption.c_str());
     }
     if (role_ == Role::Label && parent_ != nullptr && parent_->OnScreen()) {
-        parent_->Notify(caption);
+        parent_->Notify(caption, widget_);
     }
 }
 
-void AccessibleObject::Notify(const std::string& caption) {
+void AccessibleObject::Notify(const std::string& caption, Fl_Widget& source) {
     AccessibleParts& parts = Parts();
     HideNotice();
     if (notification_ == nullptr) {
         notification_ = parts.NewObject(Kind::Notification, this, ATK_ROLE_NOTIFICATION, object_);
     }
     notice_ = caption;
+    noticeSource_ = &source;
     noticeShown_ = true;
     parts.atk.g_signal_emit_by_name(object_, "children-changed::add",
                                     static_cast<guint>(children_.size()), notification_);

@@ -8,21 +8,24 @@
 //   version as its toolkit's; each shown form a window, role dialog for a
 //   dialog frame and frame otherwise, named by its caption, active while it
 //   has the keyboard;
-// - the controls in the window's order: a label (role label) and push
-//   buttons (enabled and sensitive exactly when enabled, focusable, focused
-//   when they have the keyboard, with the action "click", which acts as a
-//   mouse click does), each named by its caption and with it as its text:
-//   at an offset by character, word, sentence and line, with each
-//   character's and each range's extents as drawn; each with its extents on
-//   the screen, in the pixels the form is drawn in;
+// - the controls in the window's order, each named by its caption, with its
+//   extents on the screen in the pixels the form is drawn in: a label (role
+//   label) with its caption as its text, at an offset by character, word,
+//   sentence and line, with each character's and each range's extents as
+//   drawn; and push buttons (enabled and sensitive exactly when enabled,
+//   focusable, focused when they have the keyboard, with the action "click",
+//   which acts as a mouse click does) with no text of their own, as a GTK
+//   button has none: a screen reader asked to read the window reads the
+//   focused object's text where it has one, and the whole window where not;
 // - events, told by the peer where each change happens: focus (each move,
 //   Tab's included), a caption's name and text, a button's enabled and
 //   sensitive states, a window's activation; at the bridge's start, the
 //   active window's activation and its focus, as a toolkit tells them once
 //   it is on the bus;
 // - a label's new caption, while its form is on the screen, is shown for
-//   a moment as an object of role notification of its window, which screen
-//   readers speak without the focus moving; it goes at the next key or click;
+//   a moment as an object of role notification of its window, enabled and
+//   sensitive, where the label is on the screen, which screen readers speak
+//   without the focus moving; it goes at the next key or click;
 // - keys: every key pressed or released in the program goes first to the
 //   bridge's key listeners, and one that a listener consumes goes no further.
 //
@@ -73,7 +76,7 @@ private:
     friend void AccessibleInput();
 
     void MakeObjects();
-    void Notify(const std::string& caption);
+    void Notify(const std::string& caption, Fl_Widget& source);
     void HideNotice();
     bool OnScreen() const;
 
@@ -88,6 +91,7 @@ private:
     bool active_ = false;
     _AtkObject* notification_ = nullptr; // forms, once a caption has changed on the screen
     std::string notice_;                 // what the notification says
+    Fl_Widget* noticeSource_ = nullptr;  // the label it tells of, while it is there
     bool noticeShown_ = false;
 };
 
