@@ -212,11 +212,7 @@ void FltkFormPeer::Show() {
     // The keyboard starts on the first enabled button, as on Windows; FLTK
     // would wait for the window manager to focus the window.
     if (!window_->contains(Fl::focus())) {
-        for (Fl_Button* button : buttons_) {
-            if (button->take_focus()) {
-                break;
-            }
-        }
+        SelectFirst();
     }
     accessible_->Shown();
 }
@@ -228,6 +224,16 @@ void FltkFormPeer::Hide() {
         focused->Accessible->FocusChanged(false);
     }
     window_->hide();
+}
+
+// FLTK keeps the focus on its widget while the window lacks the X focus,
+// and gives the window's keys to it once the window has it.
+void FltkFormPeer::SelectFirst() {
+    for (Fl_Button* button : buttons_) {
+        if (button->take_focus()) {
+            return;
+        }
+    }
 }
 
 void FltkFormPeer::FocusNextAfter(const Fl_Button* disabled) {

@@ -30,6 +30,7 @@ public:
     void SetCaption(const std::string& caption) override;
     void Show() override;
     void Hide() override;
+    void SelectFirst() override;
 
     // The button peers' part. FLTK moves the focus off a button it
     // deactivates to whichever control the window remembers or has first, or

@@ -15,8 +15,9 @@ hold what is peculiar to the bridge: its start (late, with the events a
 screen reader hears first, and without its libraries), roles, extents and
 actions, events, key listeners, text by unit and the notification.
 
-Cases: tree, hidpi, keyboard, click, activation, late, without_libraries,
-key_listener, start_default, start_missing, text, notification, silent_bus.
+Cases: tree, hidpi, keyboard, click, activation, held_then_let_go, late,
+without_libraries, key_listener, start_default, start_missing, text,
+notification, silent_bus.
 Every case also fails where the program printed a GLib or ATK critical or
 warning.
 Exits 77 (skipped) where the case cannot run here.
@@ -450,6 +451,34 @@ def case_activation(s):
     s.wait_event("object:state-changed:enabled", RESTORE, 1)
     s.wait_event("focus:")
     check(s.pyatspi.STATE_ACTIVE in s.states(s.dialog()), "the dialog is not active")
+
+
+def case_held_then_let_go(s):
+    """A host holds the file as the dialog opens; once it has let go,
+    coming back to the dialog offers Install, and the keys are on it, as
+    they would be had the dialog opened then."""
+    s.make_file("default")
+    s.turn_on("ScreenReaderEnabled")
+    holder = open(s.terrain, "rb")
+    window = s.start()
+    s.activate_dialog(window, CLOSE)
+    check(s.controls()[0].name == "Default installed - close the host to switch",
+          "the status line reads " + repr(s.controls()[0].name))
+    other = s.spawn(["xmessage", "-name", "other", "another window"], env=s.env)
+    other_window = s.wait_for("other window", lambda: subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--classname", "^other$"],
+        capture_output=True, text=True).stdout.split())[0]
+    s.events.clear()
+    s.focus_window(other_window)
+    s.wait_event("window:deactivate", "Vantrel")
+    holder.close()
+    s.events.clear()
+    s.focus_window(window)
+    s.wait_event("object:state-changed:enabled", INSTALL, 1)
+    s.wait_for("the focus to settle", lambda: s.focused() is not None and
+               s.seen("window:activate", "Vantrel") is not None)
+    check(s.focused() == INSTALL, "the focus is on %s" % s.focused())
+    other.terminate()
 
 
 def case_late(s):

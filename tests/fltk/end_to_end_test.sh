@@ -377,8 +377,8 @@ scenario_drive_stops_answering() {
     for comings_back in 1 2 3 4; do
         open_other_window
         come_back_from_other_window
-        # Install lost the keys to Close when the drive stopped answering.
-        expect default close
+        # Install, offered again, has the keys again.
+        expect default install
         click install
         local tries
         for ((tries = 0; tries < 30; ++tries)); do
