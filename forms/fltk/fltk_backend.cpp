@@ -95,6 +95,12 @@ void OpenDisplay() {
 
 class FltkBackend : public Backend {
 public:
+    FltkBackend() = default;
+    // The forms have gone; assistive technology's session ends with them.
+    ~FltkBackend() override { EndAccessibility(); }
+    FltkBackend(const FltkBackend&) = delete;
+    FltkBackend& operator=(const FltkBackend&) = delete;
+
     void Initialize(const ApplicationDesign& application) override {
         OpenDisplay();
         PrepareFrameHints();

@@ -39,7 +39,7 @@ public:
     void FocusNextAfter(const Fl_Button* disabled);
     void Forget(const Fl_Button* button);
     // The controls' accessible objects are its children.
-    AccessibleObject& Accessible() { return *accessible_; }
+    AccessibleWindow& Accessible() { return *accessible_; }
 
     // How FLTK dispatches every event (Fl::event_dispatch), the backend's
     // part: FLTK's own handling, after which a form whose window has been
@@ -54,6 +54,6 @@ private:
     FormDesign design_; // at scale_
     FormEvents events_;
     std::unique_ptr<Fl_Double_Window> window_;
-    std::unique_ptr<AccessibleObject> accessible_; // goes before the window it reads
+    std::unique_ptr<AccessibleWindow> accessible_; // goes before the window it reads
     std::vector<Fl_Button*> buttons_;
 };
