@@ -40,11 +40,16 @@ void TellState(AtkObject* object, AtkStateType state, bool on) {
 }
 
 void StartSession() {
+    if (session) {
+        return;
+    }
     session = std::make_unique<AccessibilitySession>();
     if (!session->Running()) {
         session.reset();
     }
 }
+
+void EndSession() { session.reset(); }
 
 std::string CaptionOf(const Fl_Widget& widget) {
     return widget.label() == nullptr ? std::string() : std::string(widget.label());
@@ -273,7 +278,7 @@ void AccessibleWindow::Mapped() {
         return;
     }
     watching = true;
-    WatchForAssistiveTechnology(StartSession);
+    WatchForAssistiveTechnology(StartSession, EndSession);
 }
 
 void AccessibleWindow::ActiveChanged(bool active) {
@@ -326,4 +331,8 @@ void AccessibleInput() {
     }
 }
 
-void EndAccessibility() { session.reset(); }
+void EndAccessibility() {
+    EndSession();
+    // A program that makes its forms again is watched for again.
+    watching = false;
+}

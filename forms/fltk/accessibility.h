@@ -34,10 +34,11 @@
 // first picture; until then, and where it stays off, nothing of ATK, GLib or
 // the bridge is loaded (accessibility_libraries.h), and where they are
 // missing the forms work as ever, unseen by assistive technology. While it
-// runs, the program-wide part is one object (accessibility_session.h), which
-// ends with the program. What an object shows is always read from its
-// widget; FLTK's loop runs GLib's main context (glib_pump.h), so a slow bus
-// never holds the forms.
+// runs, the program-wide part is one object (accessibility_session.h),
+// which ends when assistive technology turns off, the program leaving the
+// bus until it turns on again, or when the program ends. What an object
+// shows is always read from its widget; FLTK's loop runs GLib's main context
+// (glib_pump.h), so a slow bus never holds the forms.
 #pragma once
 
 #include <string>

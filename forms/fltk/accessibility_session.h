@@ -1,6 +1,6 @@
 // One session of assistive technology, made when it turns on and ended when
-// the program ends: everything program-wide that the accessible objects run
-// on, in one object. It loads the libraries (accessibility_libraries.h),
+// it turns off or the program ends: everything program-wide that the
+// accessible objects run on, in one object. It loads the libraries (accessibility_libraries.h),
 // registers the ATK types (atk_object.h), makes the application's object,
 // the root, sets up AtkUtil with the bridge's event and key listeners
 // (atk_util.h), makes the objects of the forms already shown, runs GLib's

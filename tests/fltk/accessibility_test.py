@@ -16,8 +16,8 @@ screen reader hears first, and without its libraries), roles, extents and
 actions, events, key listeners, text by unit and the notification.
 
 Cases: tree, hidpi, keyboard, click, activation, held_then_let_go, late,
-without_libraries, key_listener, start_default, start_missing, text,
-notification, silent_bus.
+off_and_on, without_libraries, key_listener, start_default, start_missing,
+text, notification, silent_bus.
 Every case also fails where the program printed a GLib or ATK critical or
 warning.
 Exits 77 (skipped) where the case cannot run here.
@@ -150,11 +150,12 @@ class Session:
             self.Gio.DBusCallFlags.NONE, -1, None)
         return reply.unpack()[0]
 
-    def turn_on(self, prop):
-        """What a screen reader does as it starts: sets the bus's status."""
+    def turn_on(self, prop, on=True):
+        """What a screen reader does as it starts: sets the bus's status;
+        and as it ends, with on False."""
         self.bus.call_sync(
             "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-            self.GLib.Variant("(ssv)", ("org.a11y.Status", prop, self.GLib.Variant("b", True))),
+            self.GLib.Variant("(ssv)", ("org.a11y.Status", prop, self.GLib.Variant("b", on))),
             None, self.Gio.DBusCallFlags.NONE, -1, None)
 
     # --- the program --------------------------------------------------------
@@ -490,6 +491,32 @@ def case_late(s):
     s.turn_on("ScreenReaderEnabled")
     s.listed()
     check(s.dialog().name == "Vantrel", "the dialog, once a screen reader has started")
+
+
+def case_off_and_on(s):
+    """Assistive technology is turned off (the screen reader ends, and with
+    it the desktop's accessibility, which its start turned on): the program
+    leaves the bus. It starts again: the program is back, whole, and tells
+    the focus as before."""
+    s.make_file("default")
+    s.turn_on("ScreenReaderEnabled")
+    window = s.start()
+    s.activate_dialog(window, INSTALL)
+    s.turn_on("ScreenReaderEnabled", False)
+    s.turn_on("IsEnabled", False)
+    s.wait_for("the program to leave the bus", lambda: s.application() is None)
+    s.events.clear()
+    s.turn_on("ScreenReaderEnabled")
+    s.listed()
+    check([c.name for c in s.controls()] == [DEFAULT_STATUS, RESTORE, INSTALL, CLOSE],
+          "the dialog's controls, back on the bus: %s" % [c.name for c in s.controls()])
+    # As at a first start: the active dialog, then its focus, once the
+    # bridge listens.
+    s.wait_event("window:activate", "Vantrel")
+    s.wait_event("focus:", INSTALL)
+    s.events.clear()
+    s.key("Tab")
+    s.wait_event("focus:", CLOSE)
 
 
 def case_without_libraries(s):
