@@ -212,7 +212,7 @@ void FltkFormPeer::Show() {
     // The keyboard starts on the first enabled button, as on Windows; FLTK
     // would wait for the window manager to focus the window.
     if (!window_->contains(Fl::focus())) {
-        SelectFirst();
+        FocusFirst();
     }
     accessible_->Shown();
 }
@@ -226,9 +226,17 @@ void FltkFormPeer::Hide() {
     window_->hide();
 }
 
-// FLTK keeps the focus on its widget while the window lacks the X focus,
-// and gives the window's keys to it once the window has it.
+// FLTK has one focus for all its windows, whose keys go to it: taken while
+// another window is active, it would take that window's keys.
 void FltkFormPeer::SelectFirst() {
+    if (active_) {
+        FocusFirst();
+    } else {
+        selectFirst_ = true;
+    }
+}
+
+void FltkFormPeer::FocusFirst() {
     for (Fl_Button* button : buttons_) {
         if (button->take_focus()) {
             return;
@@ -275,6 +283,7 @@ int FltkFormPeer::DispatchEvent(int event, Fl_Window* window) {
     // window's activation is told before FLTK gives its focus to a control.
     auto* form = dynamic_cast<FormWindow*>(window);
     if (form != nullptr && event == FL_FOCUS) {
+        form->Form().active_ = true;
         form->Form().accessible_->ActiveChanged(true);
     }
     const int handled = Fl::handle_(event, window);
@@ -284,8 +293,13 @@ int FltkFormPeer::DispatchEvent(int event, Fl_Window* window) {
     if (event == FL_SHOW && form->shown()) {
         form->Form().accessible_->Mapped();
     } else if (event == FL_UNFOCUS) {
+        form->Form().active_ = false;
         form->Form().accessible_->ActiveChanged(false);
     } else if (event == FL_FOCUS) {
+        if (form->Form().selectFirst_) {
+            form->Form().selectFirst_ = false;
+            form->Form().FocusFirst();
+        }
         const std::function<void()> activated = form->Form().events_.Activated;
         if (activated) {
             activated();

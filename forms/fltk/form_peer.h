@@ -49,6 +49,7 @@ public:
 private:
     static void WindowCallback(Fl_Widget* window, void* self);
     void Place(Fl_Widget& control, const ControlDesign& design);
+    void FocusFirst();
 
     double scale_;
     FormDesign design_; // at scale_
@@ -56,4 +57,6 @@ private:
     std::unique_ptr<Fl_Double_Window> window_;
     std::unique_ptr<AccessibleWindow> accessible_; // goes before the window it reads
     std::vector<Fl_Button*> buttons_;
+    bool active_ = false;      // the display has given the window the keyboard
+    bool selectFirst_ = false; // asked while not active: once it is
 };
