@@ -426,7 +426,8 @@ void WatchForAssistiveTechnology(std::function<void()> on, std::function<void()>
     }
     auto watch = std::make_unique<Watch>(std::move(on), std::move(off));
     if (watch->Load() && watch->Start(address, socket, asked)) {
-        static std::unique_ptr<Watch> kept; // lives as long as the program
+        // Lives as long as the program, or until it watches again.
+        static std::unique_ptr<Watch> kept;
         kept = std::move(watch);
     }
 }
