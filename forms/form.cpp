@@ -62,6 +62,12 @@ void TForm::Close() {
     host_.FormClosed(*this);
 }
 
+void TForm::SelectFirst() {
+    if (peer_) {
+        peer_->SelectFirst();
+    }
+}
+
 bool TForm::SetProperty(const LayoutProperty& property) {
     const std::string& name = property.Name;
     if (name == "Caption") {

@@ -81,6 +81,9 @@ public:
     void Show();
     // Takes the window off the screen, and tells the host.
     void Close();
+    // Puts the keyboard where it starts when the form is shown: on the first
+    // enabled button.
+    void SelectFirst();
 
     // Besides the members above, a layout may set properties that are
     // checked and then change nothing: Font.Charset (DEFAULT_CHARSET only),

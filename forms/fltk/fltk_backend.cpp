@@ -22,8 +22,9 @@
 //   character height;
 // - the keyboard: Tab and Shift+Tab move through the enabled buttons in
 //   creation order, Space clicks the focused one, Enter and Escape do
-//   nothing; the keyboard starts on the first enabled button, and a focused
-//   button that is disabled hands the focus on;
+//   nothing; the keyboard starts on the first enabled button, and goes back
+//   to it when the layer asks (SelectFirst), once the form is active; a
+//   focused button that is disabled hands the focus on;
 // - the close box asks the layer, which decides whether the form goes;
 // - a form is activated whenever the display gives its window the keyboard
 //   focus (FocusIn, through FLTK's event dispatch);
@@ -95,6 +96,12 @@ void OpenDisplay() {
 
 class FltkBackend : public Backend {
 public:
+    FltkBackend() = default;
+    // The forms have gone; assistive technology's session ends with them.
+    ~FltkBackend() override { EndAccessibility(); }
+    FltkBackend(const FltkBackend&) = delete;
+    FltkBackend& operator=(const FltkBackend&) = delete;
+
     void Initialize(const ApplicationDesign& application) override {
         OpenDisplay();
         PrepareFrameHints();

@@ -183,6 +183,16 @@ void Win32FormPeer::Show() {
 
 void Win32FormPeer::Hide() { ShowWindow(window_, SW_HIDE); }
 
+void Win32FormPeer::SelectFirst() {
+    // Forgotten, the control that had the focus is not given it back: the
+    // form's activation gives the first enabled one. SetFocus would activate
+    // a form that is not active.
+    lastFocus_ = nullptr;
+    if (GetActiveWindow() == window_) {
+        RestoreFocus(false);
+    }
+}
+
 LRESULT CALLBACK Win32FormPeer::WindowProc(HWND window, UINT message, WPARAM wParam,
                                            LPARAM lParam) {
     if (message == WM_NCCREATE) {

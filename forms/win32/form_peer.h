@@ -36,6 +36,7 @@ public:
     void SetCaption(const std::string& caption) override;
     void Show() override;
     void Hide() override;
+    void SelectFirst() override;
 
     // The button peers' part. Windows takes the focus from a window it
     // disables and gives it to nobody, after which keys would reach no

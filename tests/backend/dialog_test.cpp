@@ -462,6 +462,61 @@ TEST_F(DialogTest, AFileKeptFromReadingIsReadAgainWhenTheUserComesBack) {
     ExpectShown(ShownFor(TargetState::New));
 }
 
+// Coming back to the dialog where the file now allows another switch than
+// before, the keys start over where they start as it opens: on the first
+// switch offered, not left on Close. Where the switches offered are the
+// same, the keys stay where the user left them.
+TEST_F(DialogTest, ComingBackToAnotherStatePutsTheKeysWhereTheyStart) {
+    SKIP_UNLESS_ABLE(*driver, Ability::Keyboard);
+    const auto makeMixed = [this] {
+        for (const FileState& row : FileStates()) {
+            if (row.state == TargetState::Mixed) {
+                fs::remove(terrain);
+                row.make(terrain);
+                return;
+            }
+        }
+    };
+    struct Case {
+        const char* what;
+        bool keptAsItOpens; // from reading, until the user is away
+        std::function<void()> meanwhile;
+        TargetState after;
+        int focused;
+    };
+    const Case cases[] = {
+        {"the holder lets go", true, [] {}, TargetState::Default, kInstall},
+        {"the holder lets go of an interrupted switch", true, makeMixed, TargetState::Mixed,
+         kRestore},
+        {"the default data, the keys moved to Close", false,
+         [this] { InstallTerrain(DefaultData); }, TargetState::Default, kClose},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallTerrain(DefaultData);
+        auto kept = c.keptAsItOpens ? std::make_unique<KeptFromReading>(terrain) : nullptr;
+        ASSERT_TRUE(kept == nullptr || kept->Problem().empty()) << kept->Problem();
+        StartApplication();
+        ASSERT_NE(OpenDialog(), nullptr);
+        if (!c.keptAsItOpens) {
+            driver->Press(window, Key::Tab);
+            driver->Settle();
+        }
+        ASSERT_EQ(driver->Focus(window), kClose);
+
+        const std::unique_ptr<FormPeer> other = TurnToAnotherWindow();
+        ASSERT_NE(other, nullptr);
+        kept.reset();
+        c.meanwhile();
+        driver->Activate(window);
+        driver->Settle();
+        ExpectShown(ShownFor(c.after));
+        EXPECT_EQ(driver->Focus(window), c.focused);
+        delete Form1;
+        driver->Settle();
+    }
+}
+
 // A click that writes nothing, the file having changed since it was read,
 // shows no box: the status shows what the file holds after it.
 TEST_F(DialogTest, AFailedWriteShowsNothingAndTheStatusShowsTheFileAfterIt) {

@@ -464,11 +464,11 @@ scenario_held_after_showing() {
         dialog_refuses "Default installed - close the host to switch"
     file_holds default || fail "a file held open by another program was written"
     release_file
-    # Coming back to the dialog, it reads the file as it is now; Close keeps
-    # the keys it had.
+    # Coming back to the dialog, it reads the file as it is now; the keys
+    # start over on Install, offered again.
     open_other_window
     come_back_from_other_window
-    expect default close
+    expect default install
     click install
     expect new close
     click close
@@ -591,8 +591,8 @@ scenario_stale_state() {
     cp "$work/new.lcf" "$host/terrains/replacement.lcf"
     mv "$host/terrains/replacement.lcf" "$terrain"
     come_back_from_other_window
-    # Install had the focus; disabled now, it hands it on to Close.
-    expect new close
+    # The keys start over on Restore, now offered, as on opening.
+    expect new restore
     click restore
     expect default close
     click close
@@ -694,8 +694,8 @@ scenario_unreadable_file_read_again() {
     open_other_window
     let_read
     come_back_from_other_window
-    # Close keeps the keys it had.
-    expect default close
+    # The keys start over on Install, now offered.
+    expect default install
     click install
     expect new close
     click close

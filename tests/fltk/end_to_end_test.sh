@@ -469,12 +469,12 @@ scenario_drive_stops_answering() {
     # Coming back looks afresh. On a loaded machine that look, at a drive
     # that has only just answered again, may itself outlast the limit, and
     # the dialog then still offers nothing: a few comings back at most.
-    # Install lost the keys to Close when the drive stopped answering.
     local comings_back
     for comings_back in 1 2 3 4; do
         open_other_window
         come_back_from_other_window
-        wait_for_quietly dialog_shows default close && break
+        # Install, offered again, has the keys again.
+        wait_for_quietly dialog_shows default install && break
         ((comings_back < 4)) ||
             fail "once the drive answered again, the dialog offered no Install: $(describe_dialog)"
     done

@@ -49,6 +49,8 @@ public:
         }
     }
     void Hide() override { form_.Shown = false; }
+    // No keyboard, so nothing to move.
+    void SelectFirst() override {}
 
 private:
     NullBackend& backend_;
