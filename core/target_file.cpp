@@ -41,6 +41,13 @@ struct OpenedTarget {
     std::string Path; // the name it was opened by, in the case found on the disk; empty if not
 };
 
+// The stretch from the first table position to the last, which a switch
+// holds against others' byte-range locks; offsets ascend.
+os::FileSpan TableSpan() {
+    const std::int64_t start = DefaultData.front().Offset;
+    return {start, DefaultData.back().Offset - start + 1};
+}
+
 // An empty path is no file at all: nothing is opened, not even relative to
 // the working directory.
 OpenedTarget OpenTargetFound(const std::string& targetPath, os::FileAccess access) {
@@ -48,13 +55,13 @@ OpenedTarget OpenTargetFound(const std::string& targetPath, os::FileAccess acces
         return {};
     }
     const FolderAndName target = SplitTarget(targetPath);
-    os::File file = os::File::Open(target.Folder, target.Name, access);
+    os::File file = os::File::Open(target.Folder, target.Name, access, TableSpan());
     if (file) {
         return {std::move(file), targetPath};
     }
     const std::string existing = os::ExistingCaseOf(target.Folder, target.Name);
     if (existing != target.Name) {
-        file = os::File::Open(target.Folder, existing, access);
+        file = os::File::Open(target.Folder, existing, access, TableSpan());
         if (file) {
             return {std::move(file), target.Folder + existing};
         }

@@ -9,7 +9,10 @@
 // - Controls sit at their design's position and size in the client area, in
 //   the form's font, and are created in tab order: keyboard focus moves
 //   through the enabled buttons in creation order (Tab, Shift+Tab), and Space
-//   clicks the focused button. No button is a default or cancel button, so
+//   clicks the focused button. The keyboard starts on the first enabled
+//   button when the form is shown, and again when the layer asks
+//   (SelectFirst); a focused button that is disabled hands the focus on to
+//   the next enabled one. No button is a default or cancel button, so
 //   Enter (the keypad's as the main one) and Escape do nothing of their own.
 // - Callbacks (clicked, close requested, activated, posted) run on the
 //   interface thread; the layer catches whatever they throw. A form is activated
@@ -92,6 +95,9 @@ public:
     // Takes the window off the screen at once, even where the program then
     // waits a while before the loop runs again.
     virtual void Hide() = 0;
+    // Gives the keyboard to the first enabled button, as at Show; while the
+    // form is not the active window, to have when it is next.
+    virtual void SelectFirst() = 0;
     // Runs call on the interface thread, from the loop (or a modal box's),
     // once it has handled what came before. Any thread may post while the
     // peer lives; what is still waiting when it goes is dropped.

@@ -63,6 +63,12 @@ void TForm::Close() {
     host_.FormClosed(*this);
 }
 
+void TForm::SelectFirst() {
+    if (peer_) {
+        peer_->SelectFirst();
+    }
+}
+
 void TForm::Post(std::function<void()> handling) {
     if (!peer_) {
         throw std::logic_error("a form posts only once its layout has made its window");

@@ -81,6 +81,9 @@ public:
     void Show();
     // Takes the window off the screen, and tells the host.
     void Close();
+    // Puts the keyboard where it starts when the form is shown: on the first
+    // enabled button.
+    void SelectFirst();
     // Runs handling on the interface thread, from the loop, as an event's
     // handling is run (what it throws is shown). Any thread may post while
     // the form lives; what still waits when the form goes is dropped.

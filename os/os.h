@@ -58,6 +58,12 @@ enum class UpdateRefusal {
     UnsupportedDrive,   // a file system where the system cannot vouch that nobody else has it
 };
 
+// A stretch of a file: Length bytes from Start on.
+struct FileSpan {
+    std::int64_t Start = 0;
+    std::int64_t Length = 0;
+};
+
 // One open regular file, owned: it closes itself when it goes, and its few
 // operations are those the terrain file needs, each at a 64-bit offset and
 // each saying whether it worked. What the system holds for it stays inside
@@ -75,8 +81,14 @@ public:
     // system has no sharing rules of its own (Linux), when another program
     // has it open or mapped at all, or when the system cannot vouch that
     // none has, whose opens and truncations then wait until it is closed.
-    // An empty File when refused or not opened.
-    static File Open(const std::string& folder, const std::string& name, FileAccess access);
+    // Where the system has byte-range locks that others' reads and writes
+    // meet (Windows), an update also locks `held`, the stretch it is to
+    // write, against every other program until it is closed, and is refused
+    // where another program holds a lock of either kind there; a file open
+    // for reading keeps the stretch, for UpdateRefused. An empty stretch is
+    // not locked. An empty File when refused or not opened.
+    static File Open(const std::string& folder, const std::string& name, FileAccess access,
+                     FileSpan held = {});
 
     File();
     File(File&& other) noexcept;

@@ -40,6 +40,10 @@ struct CannotWrite {
 
 std::vector<CannotWrite> CannotWriteCases();
 
+// The file's bytes, read while any way of the table stands, as this system
+// lets a reader in; an exception where it cannot be read.
+Bytes ReadWhileKeptOut(const std::filesystem::path& terrain);
+
 // A row whose way is made by stand(terrain), once the file is there.
 inline CannotWrite
 CannotWriteRow(const char* what, SwitchBlock block, bool ofThisProcess,

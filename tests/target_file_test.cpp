@@ -230,7 +230,7 @@ TEST_F(TargetFileTest, ALookAndASwitchTellWhyNoSwitchCanWrite) {
                               made.Cannot + ")";
                 break;
             }
-            const Bytes before = ReadFileBytes(terrain);
+            const Bytes before = ReadWhileKeptOut(terrain);
             const TargetLook look = LookAtTarget(Utf8(terrain));
             EXPECT_EQ(look.State, table == &NewData ? TargetState::New : TargetState::Default);
             EXPECT_EQ(look.Block, row.block);
@@ -239,7 +239,7 @@ TEST_F(TargetFileTest, ALookAndASwitchTellWhyNoSwitchCanWrite) {
                 EXPECT_EQ(outcome.Result, WriteResult::CouldNotOpen);
                 EXPECT_EQ(outcome.Block, row.block);
             }
-            EXPECT_EQ(ReadFileBytes(terrain), before) << "written";
+            EXPECT_EQ(ReadWhileKeptOut(terrain), before) << "written";
         }
     }
     fs::remove_all(terrain.parent_path());

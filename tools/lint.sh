@@ -5,8 +5,8 @@
 #  - format: every C++ file is as .clang-format has it;
 #  - platform: no portable C++ file holds #if (#pragma once is no #if). The
 #    platform folders, where CMake picks what is built, are each folder of
-#    os/ and of forms/ except forms/null/ (built for every platform), and
-#    the folder of tests/ named after one of them; everything else is portable;
+#    os/ and of forms/, and the folder of tests/ named after one of them;
+#    everything else is portable;
 #  - scripts: shellcheck over every shell script;
 #  - tidy: clang-tidy (.clang-tidy) over the project's own files in BUILD's
 #    compile_commands.json, each file once however many of its targets
@@ -34,7 +34,6 @@ check_platform() {
     local folder platform=()
     for folder in os/*/ forms/*/; do
         folder=${folder%/}
-        [[ $folder == forms/null ]] && continue
         platform+=("$folder/")
         [[ -d tests/${folder#*/} ]] && platform+=("tests/${folder#*/}/")
     done

@@ -30,8 +30,19 @@ FormBindings TForm1::Bindings() {
 }
 
 // The file may have changed while the user was in another window: an
-// updater or a restored backup replaced it, or a second copy switched it.
-void TForm1::FormActivate(TObject* /*Sender*/) { UpdateStatus(); }
+// updater or a restored backup replaced it, a second copy switched it, or
+// the host that held it has ended. Where that changes which switch is
+// offered, the keys start over as when the dialog opened, on the first
+// switch offered, so that they are not left on Close beside a switch that
+// is offered now.
+void TForm1::FormActivate(TObject* /*Sender*/) {
+    const bool restore = Button1->Enabled();
+    const bool install = Button2->Enabled();
+    UpdateStatus();
+    if (Button1->Enabled() != restore || Button2->Enabled() != install) {
+        SelectFirst();
+    }
+}
 
 void TForm1::FormShow(TObject* /*Sender*/) { UpdateStatus(); }
 

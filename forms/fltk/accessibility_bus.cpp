@@ -208,11 +208,12 @@ private:
 };
 
 // Whether assistive technology is on, followed on the session bus for the
-// life of the program; once it is, where the accessibility bus is, and that
-// it answers, before the bridge is started to use it.
+// life of the program; each time it turns on, where the accessibility bus
+// is, and that it answers, before the bridge is started to use it.
 class Watch {
 public:
-    explicit Watch(std::function<void()> wanted) : wanted_(std::move(wanted)) {}
+    Watch(std::function<void()> on, std::function<void()> off)
+        : wanted_(std::move(on)), unwanted_(std::move(off)) {}
 
     bool Load() { return dbus_.Load(AccessibilityLibraries::Part::Bus); }
 
@@ -233,6 +234,7 @@ public:
             return false;
         }
         if (asked) {
+            asked_ = true;
             On();
             return true;
         }
@@ -252,7 +254,7 @@ private:
         askedStatus_ = session_->Call(kA11yBus, kA11yPath, kProperties, "GetAll", kStatus);
     }
 
-    // Assistive technology is on: the accessibility bus is looked for, once.
+    // Assistive technology is on: the accessibility bus is looked for.
     void On() {
         if (on_) {
             return;
@@ -270,6 +272,7 @@ private:
     // the answer; it is started only once this connection's Hello has been
     // answered there, and is told the address, so that it asks no bus first.
     void Probe(const std::string& address) {
+        Fl::remove_timeout(&Watch::DropProbe, this);
         address_ = address;
         probe_ = std::make_unique<BusConnection>(
             dbus_, [this](DBusMessage* message) { ReadProbe(message); });
@@ -280,6 +283,20 @@ private:
 
     static void DropProbe(void* self) { static_cast<Watch*>(self)->probe_.reset(); }
 
+    // And off: what was started for it stops.
+    void Off() {
+        if (!on_ || asked_) {
+            return;
+        }
+        on_ = false;
+        askedAddress_ = 0;
+        Fl::add_timeout(0.0, &Watch::DropProbe, this);
+        if (started_) {
+            started_ = false;
+            unwanted_();
+        }
+    }
+
     void ReadProbe(DBusMessage* message) {
         if (dbus_.dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_RETURN ||
             dbus_.dbus_message_get_reply_serial(message) != probe_->Hello()) {
@@ -287,8 +304,12 @@ private:
         }
         // Not from inside libdbus's dispatch of the connection it closes.
         Fl::add_timeout(0.0, &Watch::DropProbe, this);
+        if (!on_ || started_) {
+            return;
+        }
         setenv(kA11yAddressVariable, address_.c_str(), 1);
-        Wanted();
+        started_ = true;
+        wanted_();
     }
 
     void ReadSession(DBusMessage* message) {
@@ -297,8 +318,8 @@ private:
         const int type = dbus_.dbus_message_get_type(message);
         const dbus_uint32_t replyTo = dbus_.dbus_message_get_reply_serial(message);
         if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN && replyTo == askedStatus_) {
-            if (hasArguments && ReadStatus(arguments)) {
-                On();
+            if (hasArguments) {
+                ReadStatus(arguments);
             }
         } else if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN && replyTo == askedAddress_) {
             const char* address = nullptr;
@@ -310,23 +331,22 @@ private:
         } else if (dbus_.dbus_message_is_signal(message, kProperties, "PropertiesChanged") ==
                    TRUE) {
             // The interface's name, then what changed.
-            if (hasArguments && dbus_.dbus_message_iter_next(&arguments) == TRUE &&
-                ReadStatus(arguments)) {
-                On();
+            if (hasArguments && dbus_.dbus_message_iter_next(&arguments) == TRUE) {
+                ReadStatus(arguments);
             }
         } else if (dbus_.dbus_message_is_signal(message, kBusDaemon, "NameOwnerChanged") == TRUE) {
             AskStatus();
         }
     }
 
-    // Whether a{sv} of org.a11y.Status holds IsEnabled or ScreenReaderEnabled true.
-    bool ReadStatus(DBusMessageIter& properties) {
+    // What a{sv} of org.a11y.Status says of IsEnabled and ScreenReaderEnabled,
+    // of which either on is enough; a property it leaves out stays as it was.
+    void ReadStatus(DBusMessageIter& properties) {
         if (dbus_.dbus_message_iter_get_arg_type(&properties) != DBUS_TYPE_ARRAY) {
-            return false;
+            return;
         }
         DBusMessageIter entry;
         dbus_.dbus_message_iter_recurse(&properties, &entry);
-        bool on = false;
         for (; dbus_.dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_DICT_ENTRY;
              dbus_.dbus_message_iter_next(&entry)) {
             DBusMessageIter pair;
@@ -348,31 +368,32 @@ private:
             dbus_bool_t flag = FALSE;
             dbus_.dbus_message_iter_get_basic(&value, &flag);
             const std::string_view key(name);
-            if ((key == "IsEnabled" || key == "ScreenReaderEnabled") && flag == TRUE) {
-                on = true;
+            if (key == "IsEnabled") {
+                enabled_ = flag == TRUE;
+            } else if (key == "ScreenReaderEnabled") {
+                screenReader_ = flag == TRUE;
             }
         }
-        return on;
-    }
-
-    void Wanted() {
-        if (!wanted_) {
-            return;
+        if (enabled_ || screenReader_) {
+            On();
+        } else {
+            Off();
         }
-        // Once: what it starts stays for the life of the program.
-        const std::function<void()> wanted = std::move(wanted_);
-        wanted_ = nullptr;
-        wanted();
     }
 
     AccessibilityLibraries dbus_;
     std::function<void()> wanted_;
+    std::function<void()> unwanted_;
     std::unique_ptr<BusConnection> session_; // kept: it follows the status for good
     std::unique_ptr<BusConnection> probe_;
     std::string address_;
     dbus_uint32_t askedStatus_ = 0;
     dbus_uint32_t askedAddress_ = 0;
+    bool asked_ = false; // by the environment, for good
+    bool enabled_ = false;
+    bool screenReader_ = false;
     bool on_ = false;
+    bool started_ = false;
 };
 
 // The session's own bus socket, as libdbus finds it where no address is
@@ -392,20 +413,21 @@ std::string SessionBusSocket() {
 
 } // namespace
 
-void WatchForAssistiveTechnology(std::function<void()> wanted) {
+void WatchForAssistiveTechnology(std::function<void()> on, std::function<void()> off) {
     const bool asked = EnvironmentAsks();
     // A bus that is not there is never started to be asked.
     const std::string address = Environment("DBUS_SESSION_BUS_ADDRESS");
     const std::string socket = address.empty() ? SessionBusSocket() : std::string();
     if (address.empty() && socket.empty()) {
         if (asked) {
-            wanted();
+            on();
         }
         return;
     }
-    auto watch = std::make_unique<Watch>(std::move(wanted));
+    auto watch = std::make_unique<Watch>(std::move(on), std::move(off));
     if (watch->Load() && watch->Start(address, socket, asked)) {
-        static std::unique_ptr<Watch> kept; // lives as long as the program
+        // Lives as long as the program, or until it watches again.
+        static std::unique_ptr<Watch> kept;
         kept = std::move(watch);
     }
 }

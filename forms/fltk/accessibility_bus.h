@@ -9,6 +9,7 @@
 
 #include <functional>
 
-// Calls wanted once, at once or later from the FLTK loop, when assistive
-// technology is on or turns on while the program runs; never when it stays off.
-void WatchForAssistiveTechnology(std::function<void()> wanted);
+// Calls on, at once or later from the FLTK loop, when assistive technology
+// is on or turns on while the program runs, and off when it turns off after
+// that; each time it turns so, and never while it stays off.
+void WatchForAssistiveTechnology(std::function<void()> on, std::function<void()> off);

@@ -26,6 +26,7 @@
     X(Bridge, GObject, g_type_register_static)                                                     \
     X(Bridge, GObject, g_type_add_interface_static)                                                \
     X(Bridge, GObject, g_type_class_ref)                                                           \
+    X(Bridge, GObject, g_type_class_unref)                                                         \
     X(Bridge, GObject, g_type_from_name)                                                           \
     X(Bridge, GObject, g_object_new)                                                               \
     X(Bridge, GObject, g_object_ref)                                                               \
@@ -37,8 +38,10 @@
     X(Bridge, GObject, g_signal_emit_by_name)                                                      \
     X(Bridge, Glib, g_strdup)                                                                      \
     X(Bridge, Glib, g_idle_add_full)                                                               \
+    X(Bridge, Glib, g_source_remove)                                                               \
     X(Bridge, Glib, g_main_context_default)                                                        \
     X(Bridge, Glib, g_main_context_acquire)                                                        \
+    X(Bridge, Glib, g_main_context_release)                                                        \
     X(Bridge, Glib, g_main_context_prepare)                                                        \
     X(Bridge, Glib, g_main_context_query)                                                          \
     X(Bridge, Glib, g_main_context_check)                                                          \
@@ -55,6 +58,7 @@
     X(Bridge, Atk, atk_state_set_add_state)                                                        \
     X(Bridge, Atk, atk_focus_tracker_notify)                                                       \
     X(Bridge, AtkBridge, atk_bridge_adaptor_init)                                                  \
+    X(Bridge, AtkBridge, atk_bridge_adaptor_cleanup)                                               \
     X(Bus, Dbus, dbus_error_init)                                                                  \
     X(Bus, Dbus, dbus_error_free)                                                                  \
     X(Bus, Dbus, dbus_address_escape_value)                                                        \

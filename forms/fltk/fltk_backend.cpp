@@ -22,8 +22,9 @@
 //   character height;
 // - the keyboard: Tab and Shift+Tab move through the enabled buttons in
 //   creation order, Space clicks the focused one, Enter and Escape do
-//   nothing; the keyboard starts on the first enabled button, and a focused
-//   button that is disabled hands the focus on;
+//   nothing; the keyboard starts on the first enabled button, and goes back
+//   to it when the layer asks (SelectFirst), once the form is active; a
+//   focused button that is disabled hands the focus on;
 // - the close box asks the layer, which decides whether the form goes;
 // - calls posted to a form from other threads, through FLTK's wake-up, for
 //   which the interface thread holds FLTK's lock, as FLTK asks;
@@ -109,6 +110,12 @@ void OpenDisplay() {
 
 class FltkBackend : public Backend {
 public:
+    FltkBackend() = default;
+    // The forms have gone; assistive technology's session ends with them.
+    ~FltkBackend() override { EndAccessibility(); }
+    FltkBackend(const FltkBackend&) = delete;
+    FltkBackend& operator=(const FltkBackend&) = delete;
+
     void Initialize(const ApplicationDesign& application) override {
         OpenDisplay();
         PrepareFrameHints();

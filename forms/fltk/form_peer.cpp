@@ -59,7 +59,7 @@ class FormButton : public Fl_Button {
 public:
     using Fl_Button::Fl_Button;
 
-    AccessibleObject* Accessible = nullptr;
+    AccessibleControl* Accessible = nullptr;
 
     int handle(int event) override {
         const int handled = Fl_Button::handle(event);
@@ -78,7 +78,7 @@ class ButtonPeer : public ControlPeer {
 public:
     ButtonPeer(FltkFormPeer& form, FormButton* button, std::function<void()> clicked)
         : form_(form), button_(button), clicked_(std::move(clicked)),
-          accessible_(AccessibleObject::Role::PushButton, *button, form.Accessible()) {
+          accessible_(AccessibleControl::Role::PushButton, *button, form.Accessible()) {
         button_->callback(&ButtonPeer::Clicked, this);
         button_->Accessible = &accessible_;
     }
@@ -121,13 +121,13 @@ private:
     FltkFormPeer& form_;
     FormButton* button_;
     std::function<void()> clicked_;
-    AccessibleObject accessible_; // goes before the button it reads
+    AccessibleControl accessible_; // goes before the button it reads
 };
 
 class LabelPeer : public ControlPeer {
 public:
     LabelPeer(FltkFormPeer& form, Fl_Box* box)
-        : box_(box), accessible_(AccessibleObject::Role::Label, *box, form.Accessible()) {}
+        : box_(box), accessible_(AccessibleControl::Role::Label, *box, form.Accessible()) {}
     ~LabelPeer() override { delete box_; }
     LabelPeer(const LabelPeer&) = delete;
     LabelPeer& operator=(const LabelPeer&) = delete;
@@ -148,7 +148,7 @@ public:
 
 private:
     Fl_Box* box_;
-    AccessibleObject accessible_; // goes before the box it reads
+    AccessibleControl accessible_; // goes before the box it reads
 };
 
 } // namespace
@@ -156,8 +156,8 @@ private:
 FltkFormPeer::FltkFormPeer(const FormDesign& design, FormEvents events)
     : scale_(DesktopScale()), design_(Scaled(design, scale_)), events_(std::move(events)),
       window_(std::make_unique<FormWindow>(*this, design_.ClientWidth, design_.ClientHeight)),
-      accessible_(std::make_unique<AccessibleObject>(
-          design_.DialogFrame ? AccessibleObject::Role::Dialog : AccessibleObject::Role::Frame,
+      accessible_(std::make_unique<AccessibleWindow>(
+          design_.DialogFrame ? AccessibleWindow::Role::Dialog : AccessibleWindow::Role::Frame,
           *window_)) {
     // Controls are added to the window by hand, so it must not collect
     // whatever else is made while it is the current group.
@@ -213,11 +213,7 @@ void FltkFormPeer::Show() {
     // The keyboard starts on the first enabled button, as on Windows; FLTK
     // would wait for the window manager to focus the window.
     if (!window_->contains(Fl::focus())) {
-        for (Fl_Button* button : buttons_) {
-            if (button->take_focus()) {
-                break;
-            }
-        }
+        FocusFirst();
     }
     accessible_->Shown();
 }
@@ -271,6 +267,24 @@ void FltkFormPeer::RunPosted(void* posted) {
     }
 }
 
+// FLTK has one focus for all its windows, whose keys go to it: taken while
+// another window is active, it would take that window's keys.
+void FltkFormPeer::SelectFirst() {
+    if (active_) {
+        FocusFirst();
+    } else {
+        selectFirst_ = true;
+    }
+}
+
+void FltkFormPeer::FocusFirst() {
+    for (Fl_Button* button : buttons_) {
+        if (button->take_focus()) {
+            return;
+        }
+    }
+}
+
 void FltkFormPeer::FocusNextAfter(const Fl_Button* disabled) {
     const auto at = std::ranges::find(buttons_, disabled);
     if (at == buttons_.end()) {
@@ -310,6 +324,7 @@ int FltkFormPeer::DispatchEvent(int event, Fl_Window* window) {
     // window's activation is told before FLTK gives its focus to a control.
     auto* form = dynamic_cast<FormWindow*>(window);
     if (form != nullptr && event == FL_FOCUS) {
+        form->Form().active_ = true;
         form->Form().accessible_->ActiveChanged(true);
     }
     const int handled = Fl::handle_(event, window);
@@ -319,8 +334,13 @@ int FltkFormPeer::DispatchEvent(int event, Fl_Window* window) {
     if (event == FL_SHOW && form->shown()) {
         form->Form().accessible_->Mapped();
     } else if (event == FL_UNFOCUS) {
+        form->Form().active_ = false;
         form->Form().accessible_->ActiveChanged(false);
     } else if (event == FL_FOCUS) {
+        if (form->Form().selectFirst_) {
+            form->Form().selectFirst_ = false;
+            form->Form().FocusFirst();
+        }
         const std::function<void()> activated = form->Form().events_.Activated;
         if (activated) {
             activated();

@@ -33,6 +33,7 @@ public:
     void SetCaption(const std::string& caption) override;
     void Show() override;
     void Hide() override;
+    void SelectFirst() override;
     void Post(std::function<void()> call) override;
 
     // The button peers' part. FLTK moves the focus off a button it
@@ -42,7 +43,7 @@ public:
     void FocusNextAfter(const Fl_Button* disabled);
     void Forget(const Fl_Button* button);
     // The controls' accessible objects are its children.
-    AccessibleObject& Accessible() { return *accessible_; }
+    AccessibleWindow& Accessible() { return *accessible_; }
 
     // How FLTK dispatches every event (Fl::event_dispatch), the backend's
     // part: FLTK's own handling, after which a form whose window has been
@@ -59,12 +60,15 @@ private:
 
     static void WindowCallback(Fl_Widget* window, void* self);
     void Place(Fl_Widget& control, const ControlDesign& design);
+    void FocusFirst();
 
     double scale_;
     FormDesign design_; // at scale_
     FormEvents events_;
     std::unique_ptr<Fl_Double_Window> window_;
-    std::unique_ptr<AccessibleObject> accessible_; // goes before the window it reads
+    std::unique_ptr<AccessibleWindow> accessible_; // goes before the window it reads
     std::vector<Fl_Button*> buttons_;
+    bool active_ = false;      // the display has given the window the keyboard
+    bool selectFirst_ = false; // asked while not active: once it is
     std::shared_ptr<Posted> posted_ = std::make_shared<Posted>();
 };

@@ -14,12 +14,25 @@ void WokenByTime(void* /*data*/) {}
 } // namespace
 
 bool GlibPump::Start() {
-    context_ = libraries_.g_main_context_default();
-    if (libraries_.g_main_context_acquire(context_) == FALSE) {
+    GMainContext* context = libraries_.g_main_context_default();
+    if (libraries_.g_main_context_acquire(context) == FALSE) {
         return false;
     }
+    context_ = context;
     Fl::add_check(&GlibPump::Turn, this);
     return true;
+}
+
+GlibPump::~GlibPump() {
+    if (context_ == nullptr) {
+        return;
+    }
+    Fl::remove_check(&GlibPump::Turn, this);
+    for (const int fd : watched_) {
+        Fl::remove_fd(fd);
+    }
+    Fl::remove_timeout(WokenByTime);
+    libraries_.g_main_context_release(context_);
 }
 
 // Every turn of FLTK's loop, before it waits: what GLib's descriptors have

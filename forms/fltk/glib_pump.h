@@ -11,9 +11,13 @@
 class GlibPump {
 public:
     explicit GlibPump(const AccessibilityLibraries& libraries) : libraries_(libraries) {}
+    // FLTK's loop runs the context no more, and lets it go.
+    ~GlibPump();
+    GlibPump(const GlibPump&) = delete;
+    GlibPump& operator=(const GlibPump&) = delete;
 
-    // Takes the default main context for this thread for good, and runs it
-    // from every turn of FLTK's loop; false where GLib will not give it.
+    // Takes the default main context for this thread, and runs it from
+    // every turn of FLTK's loop; false where GLib will not give it.
     bool Start();
 
 private:

@@ -186,6 +186,16 @@ void Win32FormPeer::Show() {
 
 void Win32FormPeer::Hide() { ShowWindow(window_, SW_HIDE); }
 
+void Win32FormPeer::SelectFirst() {
+    // Forgotten, the control that had the focus is not given it back: the
+    // form's activation gives the first enabled one. SetFocus would activate
+    // a form that is not active.
+    lastFocus_ = nullptr;
+    if (GetActiveWindow() == window_) {
+        RestoreFocus(false);
+    }
+}
+
 void Win32FormPeer::Post(std::function<void()> call) {
     const std::lock_guard lock(postedMutex_);
     posted_.push_back(std::move(call));

@@ -39,6 +39,7 @@ public:
     void SetCaption(const std::string& caption) override;
     void Show() override;
     void Hide() override;
+    void SelectFirst() override;
     void Post(std::function<void()> call) override;
 
     // The button peers' part. Windows takes the focus from a window it

@@ -15,7 +15,9 @@
 //   in the design's font, with captions of any Unicode text;
 // - the keyboard, through IsDialogMessageW: Tab and Shift+Tab move through
 //   the enabled buttons, Space clicks the focused one, Enter and Escape do
-//   nothing; a focused button that is disabled hands the focus on;
+//   nothing; a focused button that is disabled hands the focus on, and the
+//   first enabled button takes it when the layer asks (SelectFirst), or at
+//   the form's next activation where it is not the active window;
 // - the close box (and Alt+F4, and the taskbar's Close) asks the layer,
 //   which decides whether the form goes;
 // - a form is activated with WM_ACTIVATE, whenever Windows makes it the

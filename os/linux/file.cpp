@@ -167,7 +167,10 @@ Descriptor ReadOnceLetGo(const Descriptor& looked) {
 
 } // namespace
 
-File File::Open(const std::string& folder, const std::string& name, FileAccess access) {
+// The stretch to hold is not locked: the lease already refuses the update
+// while any other process has the file open, as one holding a lock has.
+File File::Open(const std::string& folder, const std::string& name, FileAccess access,
+                FileSpan /*held*/) {
     const bool update = access == FileAccess::Update;
     const FileBeneath file(folder, name);
     Descriptor found = file.Open(O_PATH | O_CLOEXEC);

@@ -12,16 +12,25 @@
 //   administrator, but Wine run by root would not. A file that is there but does not
 //   open (its rights, or another program's sharing mode) is told apart from
 //   a name with no file, or a folder, at it.
-// - An update denies shared writing for as long as the file is open: of two
-//   copies of the program switching at once only one writes, and a host that
-//   has the file open for writing refuses the update itself. Readers stay
-//   allowed, as they are while the host reads it.
+// - A read shares reading, writing and deleting: it keeps out nobody, and
+//   is kept out only by a holder that shares no reading.
+// - An update denies shared writing and deleting for as long as the file is
+//   open: of two copies of the program switching at once only one writes,
+//   and a host that has the file open for writing, or with delete access,
+//   refuses the update itself. Readers stay allowed, as they are while the
+//   host reads it.
+// - An update also takes an exclusive byte-range lock on the stretch it is
+//   given, without waiting, and holds it until it is closed: a lock of
+//   another program's there, shared or exclusive, refuses the update, and
+//   while the update holds it nobody else reads or writes the stretch on
+//   Windows itself. Wine keeps such locks but lets reads and writes through
+//   them, so only the update's own lock finds them there.
 // - Each refusal of an update names its cause (os.h): a sharing or lock
 //   violation is another program's hold; access denied is the read-only
 //   attribute where it is set, and otherwise rights this user lacks. A file
 //   open for reading tells the cause an update would meet now by making the
-//   update's own open, with the same access and sharing, and closing it at
-//   once without a read or a write.
+//   update's own open, with the same access and sharing, and its lock, and
+//   letting both go at once without a read or a write.
 // - A sync is FlushFileBuffers: the bytes written reach the device, and no
 //   later write can be put there before them.
 // - Sizes and offsets are 64-bit: a long would refuse, or wrap around, past
@@ -38,21 +47,6 @@
 
 namespace os {
 
-// Owns the handle: a File that goes without Close closes it quietly.
-struct File::System {
-    System(HANDLE handle, std::wstring name) : Handle(handle), Name(std::move(name)) {}
-    System(const System&) = delete;
-    System& operator=(const System&) = delete;
-    ~System() {
-        if (Handle != INVALID_HANDLE_VALUE) {
-            CloseHandle(Handle);
-        }
-    }
-    HANDLE Handle;
-    std::wstring Name; // the full name it was opened by
-    std::int64_t Size = 0;
-};
-
 namespace {
 
 // The position of one byte, as ReadFile and WriteFile take it.
@@ -63,6 +57,55 @@ OVERLAPPED At(std::int64_t offset) {
     position.OffsetHigh = static_cast<DWORD>(unsignedOffset >> 32U);
     return position;
 }
+
+// The exclusive lock of an update on span, or nothing to lock where it is
+// empty; false where another lock is in the way, or the lock failed.
+bool Lock(HANDLE handle, FileSpan span) {
+    if (span.Length <= 0) {
+        return true;
+    }
+    OVERLAPPED start = At(span.Start);
+    const auto length = static_cast<std::uint64_t>(span.Length);
+    return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                      static_cast<DWORD>(length & 0xFFFFFFFFU), static_cast<DWORD>(length >> 32U),
+                      &start) != 0;
+}
+
+bool Unlock(HANDLE handle, FileSpan span) {
+    if (span.Length <= 0) {
+        return true;
+    }
+    OVERLAPPED start = At(span.Start);
+    const auto length = static_cast<std::uint64_t>(span.Length);
+    return UnlockFileEx(handle, 0, static_cast<DWORD>(length & 0xFFFFFFFFU),
+                        static_cast<DWORD>(length >> 32U), &start) != 0;
+}
+
+} // namespace
+
+// Owns the handle, and the update's lock: a File that goes without Close
+// lets both go quietly.
+struct File::System {
+    System(HANDLE handle, std::wstring name, FileSpan held)
+        : Handle(handle), Name(std::move(name)), Held(held) {}
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+    ~System() {
+        if (Handle != INVALID_HANDLE_VALUE) {
+            if (Locked) {
+                Unlock(Handle, Held);
+            }
+            CloseHandle(Handle);
+        }
+    }
+    HANDLE Handle;
+    std::wstring Name; // the full name it was opened by
+    FileSpan Held;     // the stretch an update locks
+    bool Locked = false;
+    std::int64_t Size = 0;
+};
+
+namespace {
 
 // Whether an open that failed with error found no regular file at the name:
 // nothing there, or a folder, which does not open without backup semantics.
@@ -96,12 +139,13 @@ bool ReadOnlyAttribute(const std::wstring& fullName) {
 HANDLE OpenFor(const std::wstring& fullName, FileAccess access) {
     const bool update = access == FileAccess::Update;
     const DWORD rights = update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-    const DWORD sharing = update ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const DWORD sharing =
+        update ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     return CreateFileW(fullName.c_str(), rights, sharing, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Why an update's open failed with error.
+// Why an update's open, or its lock, failed with error.
 UpdateRefusal RefusalOf(const std::wstring& fullName, DWORD error) {
     switch (error) {
     case ERROR_SHARING_VIOLATION:
@@ -119,7 +163,8 @@ UpdateRefusal RefusalOf(const std::wstring& fullName, DWORD error) {
 
 } // namespace
 
-File File::Open(const std::string& folder, const std::string& name, FileAccess access) {
+File File::Open(const std::string& folder, const std::string& name, FileAccess access,
+                FileSpan held) {
     const std::optional<std::wstring> fullName = ExtendedFileName(folder + name);
     if (!fullName) {
         return NothingRegularThere();
@@ -137,7 +182,7 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
         }
         return access == FileAccess::Update ? RefusedFor(RefusalOf(*fullName, error)) : File();
     }
-    auto system = std::make_unique<System>(handle, *fullName);
+    auto system = std::make_unique<System>(handle, *fullName, held);
     // A device is no disk file.
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         return NothingRegularThere();
@@ -147,6 +192,12 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
         return {};
     }
     system->Size = size.QuadPart;
+    if (access == FileAccess::Update) {
+        if (!Lock(handle, held)) {
+            return RefusedFor(RefusalOf(*fullName, GetLastError()));
+        }
+        system->Locked = true;
+    }
     return File(std::move(system));
 }
 
@@ -166,8 +217,14 @@ UpdateRefusal File::UpdateRefused() const {
     if (update == INVALID_HANDLE_VALUE) {
         return RefusalOf(system_->Name, GetLastError());
     }
+    UpdateRefusal refusal = UpdateRefusal::None;
+    if (!Lock(update, system_->Held)) {
+        refusal = RefusalOf(system_->Name, GetLastError());
+    } else {
+        Unlock(update, system_->Held);
+    }
     CloseHandle(update);
-    return UpdateRefusal::None;
+    return refusal;
 }
 
 std::optional<std::uint8_t> File::ReadByte(std::int64_t offset) const {
@@ -202,13 +259,17 @@ bool File::WriteByte(std::int64_t offset, std::uint8_t value) {
 
 bool File::Sync() { return FlushFileBuffers(system_->Handle) != 0; }
 
+// The lock goes first: Windows may keep a lock a while after its handle is
+// closed.
 bool File::Close() {
     if (system_ == nullptr) {
         return false;
     }
+    const bool unlocked =
+        !std::exchange(system_->Locked, false) || Unlock(system_->Handle, system_->Held);
     const bool closed = CloseHandle(std::exchange(system_->Handle, INVALID_HANDLE_VALUE)) != 0;
     system_.reset();
-    return closed;
+    return unlocked && closed;
 }
 
 } // namespace os

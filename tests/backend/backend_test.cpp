@@ -253,6 +253,43 @@ TEST_F(BackendTest, DisablingTheFocusedButtonHandsTheFocusOn) {
     EXPECT_EQ(driver->Focus(window), focused);
 }
 
+// The layer puts the keys back where they start, on the first enabled
+// button: at once while the form is the active window; while another is,
+// that one keeps its keys, and the form has the first when it is next active.
+TEST_F(BackendTest, SelectFirstPutsTheKeysOnTheFirstEnabledButton) {
+    SKIP_UNLESS_ABLE(*driver, Ability::Keyboard);
+    auto form = MakeForm(DialogDesign("Select"));
+    auto first = form->CreateButton(ControlDesignAt("First", Placed("Button1")), [] {});
+    auto second = form->CreateButton(ControlDesignAt("Second", Placed("Button2")), [] {});
+    auto third = form->CreateButton(ControlDesignAt("Third", Placed("Button3")), [] {});
+    const WindowHandle window = Show(*form, "Select");
+    ASSERT_NE(window, nullptr);
+    driver->Activate(window);
+    driver->Press(window, Key::Tab);
+    driver->Press(window, Key::Tab);
+    driver->Settle();
+    ASSERT_EQ(driver->Focus(window), 2);
+    first->SetEnabled(false);
+    form->SelectFirst();
+    driver->Settle();
+    EXPECT_EQ(driver->Focus(window), 1) << "to the first enabled one";
+
+    auto other = MakeForm(DialogDesign("Other"));
+    auto otherButton = other->CreateButton(ControlDesignAt("Other", Placed("Button1")), [] {});
+    const WindowHandle otherWindow = Show(*other, "Other");
+    ASSERT_NE(otherWindow, nullptr);
+    driver->Activate(otherWindow);
+    driver->Settle();
+    ASSERT_EQ(driver->Focus(otherWindow), 0);
+    first->SetEnabled(true);
+    form->SelectFirst();
+    driver->Settle();
+    EXPECT_EQ(driver->Focus(otherWindow), 0) << "the active window lost its keys";
+    driver->Activate(window);
+    driver->Settle();
+    EXPECT_EQ(driver->Focus(window), 0);
+}
+
 TEST_F(BackendTest, AClickedButtonTellsItsOwnCallbackOnly) {
     auto form = MakeForm(DialogDesign("Clicks"));
     std::vector<int> clicks(2, 0);

@@ -499,6 +499,61 @@ TEST_F(DialogTest, AFileKeptFromReadingIsReadAgainWhenTheUserComesBack) {
     ExpectShown(ShownFor(TargetState::New));
 }
 
+// Coming back to the dialog where the file now allows another switch than
+// before, the keys start over where they start as it opens: on the first
+// switch offered, not left on Close. Where the switches offered are the
+// same, the keys stay where the user left them.
+TEST_F(DialogTest, ComingBackToAnotherStatePutsTheKeysWhereTheyStart) {
+    SKIP_UNLESS_ABLE(*driver, Ability::Keyboard);
+    const auto makeMixed = [this] {
+        for (const FileState& row : FileStates()) {
+            if (row.state == TargetState::Mixed) {
+                fs::remove(terrain);
+                row.make(terrain);
+                return;
+            }
+        }
+    };
+    struct Case {
+        const char* what;
+        bool keptAsItOpens; // from reading, until the user is away
+        std::function<void()> meanwhile;
+        TargetState after;
+        int focused;
+    };
+    const Case cases[] = {
+        {"the holder lets go", true, [] {}, TargetState::Default, kInstall},
+        {"the holder lets go of an interrupted switch", true, makeMixed, TargetState::Mixed,
+         kRestore},
+        {"the default data, the keys moved to Close", false,
+         [this] { InstallTerrain(DefaultData); }, TargetState::Default, kClose},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallTerrain(DefaultData);
+        auto kept = c.keptAsItOpens ? std::make_unique<KeptFromReading>(terrain) : nullptr;
+        ASSERT_TRUE(kept == nullptr || kept->Problem().empty()) << kept->Problem();
+        StartApplication();
+        ASSERT_NE(OpenDialog(), nullptr);
+        if (!c.keptAsItOpens) {
+            driver->Press(window, Key::Tab);
+            driver->Settle();
+        }
+        ASSERT_EQ(driver->Focus(window), kClose);
+
+        const std::unique_ptr<FormPeer> other = TurnToAnotherWindow();
+        ASSERT_NE(other, nullptr);
+        kept.reset();
+        c.meanwhile();
+        driver->Activate(window);
+        driver->Settle();
+        ExpectShown(ShownFor(c.after));
+        EXPECT_EQ(driver->Focus(window), c.focused);
+        delete Form1;
+        driver->Settle();
+    }
+}
+
 // A click that writes nothing, the file having changed since it was read,
 // shows no box: the status shows what the file holds after it.
 TEST_F(DialogTest, AFailedWriteShowsNothingAndTheStatusShowsTheFileAfterIt) {
@@ -602,7 +657,7 @@ TEST_P(DialogCannotWriteTest, TheStatusSaysWhyNeitherSwitchIsOffered) {
         if (!made.Cannot.empty()) {
             GTEST_SKIP() << made.Cannot;
         }
-        const Bytes before = ReadFileBytes(terrain);
+        const Bytes before = ReadWhileKeptOut(terrain);
         ASSERT_NE(OpenDialog(), nullptr);
         const Shown shown{BlockedStatus(*table, row.block), false, false};
         ExpectShown(shown);
@@ -612,7 +667,7 @@ TEST_P(DialogCannotWriteTest, TheStatusSaysWhyNeitherSwitchIsOffered) {
         driver->Click(window, kInstall);
         LetTheSwitchEnd();
         ExpectShown(shown);
-        EXPECT_EQ(ReadFileBytes(terrain), before) << "written";
+        EXPECT_EQ(ReadWhileKeptOut(terrain), before) << "written";
         delete Form1;
         driver->Settle();
     }
@@ -630,7 +685,7 @@ TEST_P(DialogCannotWriteTest, AClickThatMeetsItSaysWhy) {
     if (!made.Cannot.empty()) {
         GTEST_SKIP() << made.Cannot;
     }
-    const Bytes before = ReadFileBytes(terrain);
+    const Bytes before = ReadWhileKeptOut(terrain);
     const ErrorBoxSeen seen = driver->SeeErrorBox([&] {
         driver->Click(window, kInstall);
         LetTheSwitchEnd();
@@ -639,7 +694,7 @@ TEST_P(DialogCannotWriteTest, AClickThatMeetsItSaysWhy) {
     const Shown shown{BlockedStatus(DefaultData, row.block), false, false};
     ExpectShown(shown);
     ExpectFocusFor(shown);
-    EXPECT_EQ(ReadFileBytes(terrain), before) << "written";
+    EXPECT_EQ(ReadWhileKeptOut(terrain), before) << "written";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachWay, DialogCannotWriteTest, ::testing::ValuesIn(CannotWriteCases()),

@@ -147,6 +147,34 @@ read_only    --restore  cannot-write    0  same
 EOF
 }
 
+scenario_quiet_cannot_write() {
+    # Each way of this system's that another program can make to keep a
+    # switch out, as make_cannot_write lists them: --status names the data
+    # set and the cause, --install refuses with it, --restore finds the
+    # data set there already, and none of them writes.
+    install_host
+    shown_terrain=$(shown_path "$terrain")
+    local way cause status passed_over=""
+    while read -r way cause; do
+        cp "$work/default.lcf" "$terrain"
+        if ! hold_cannot_write "$way"; then
+            passed_over+=" $way"
+            continue
+        fi
+        status="Default installed - ${cannot_write_cause[$cause]}"
+        run_quietly --status
+        expect_answer cannot-write "$status"
+        run_quietly --install
+        expect_answer cannot-write "$status"
+        run_quietly --restore
+        expect_answer cannot-write "$status" 0
+        release_cannot_write
+        cmp -s "$terrain" "$work/default.lcf" || fail "$way: the file was changed"
+        echo "$way: cannot-write, nothing written"
+    done < <(run_tool "$make_cannot_write" list | tr -d '\r')
+    [[ -z $passed_over ]] || echo "passed over:$passed_over"
+}
+
 scenario_quiet_switch_twice() {
     # A switch to the data set the file holds already writes nothing, not
     # even the same bytes again, and is a success; the first one writes as

@@ -73,6 +73,9 @@ helper_pids=()
 
 cleanup() {
     touch "$work/release"
+    # A launcher that is ended may leave the program it started running
+    # (strace lets its tracee go on), on a display that later tests share.
+    [[ -z $program_pid ]] || pkill -P "$program_pid" 2>/dev/null || true
     local pid
     for pid in $program_pid "${helper_pids[@]}"; do
         if kill -0 "$pid" 2>/dev/null; then
@@ -188,11 +191,13 @@ dialog_shows() { [[ $(read_dialog 2>/dev/null) == "$(wanted_state "$1" "$2")" ]]
 dialog_refuses() { [[ $(read_dialog 2>/dev/null) == "$(refused_state "$1")" ]]; }
 describe_dialog() { read_dialog || true; }
 
-# expect DATA FOCUS: waits until the terrain file holds exactly DATA's file
-# and the dialog shows it.
+# expect DATA FOCUS: waits until the dialog shows DATA and the terrain file
+# holds exactly DATA's file. The dialog is read first: by the time it shows
+# what it read, its look at the file is over, which the test's own reading of
+# the file would otherwise meet as another program holding it.
 expect() {
     local deadline=$((SECONDS + timeout_seconds))
-    until file_holds "$1" && dialog_shows "$1" "$2"; do
+    until dialog_shows "$1" "$2" && file_holds "$1"; do
         if ((SECONDS >= deadline)); then
             echo "expected the dialog to show the $1 data with the focus on $2; it shows:" >&2
             describe_dialog >&2
@@ -461,11 +466,11 @@ scenario_held_after_showing() {
         dialog_refuses "Default installed - close the host to switch"
     file_holds default || fail "a file held open by another program was written"
     release_file
-    # Coming back to the dialog, it reads the file as it is now; Close keeps
-    # the keys it had.
+    # Coming back to the dialog, it reads the file as it is now; the keys
+    # start over on Install, offered again.
     open_other_window
     come_back_from_other_window
-    expect default close
+    expect default install
     click install
     expect new close
     click close
@@ -621,8 +626,8 @@ scenario_stale_state() {
     cp "$work/new.lcf" "$host/terrains/replacement.lcf"
     mv "$host/terrains/replacement.lcf" "$terrain"
     come_back_from_other_window
-    # Install had the focus; disabled now, it hands it on to Close.
-    expect new close
+    # The keys start over on Restore, now offered, as on opening.
+    expect new restore
     click restore
     expect default close
     click close
@@ -723,8 +728,8 @@ scenario_unreadable_file_read_again() {
     open_other_window
     let_read
     come_back_from_other_window
-    # Close keeps the keys it had.
-    expect default close
+    # The keys start over on Install, now offered.
+    expect default install
     click install
     expect new close
     click close

@@ -15,8 +15,9 @@ hold what is peculiar to the bridge: its start (late, with the events a
 screen reader hears first, and without its libraries), roles, extents and
 actions, events, key listeners, text by unit and the notification.
 
-Cases: tree, hidpi, keyboard, click, activation, late, without_libraries,
-key_listener, start_default, start_missing, text, notification, silent_bus.
+Cases: tree, hidpi, keyboard, click, activation, held_then_let_go, late,
+off_and_on, without_libraries, key_listener, start_default, start_missing,
+text, notification, silent_bus.
 Every case also fails where the program printed a GLib or ATK critical or
 warning.
 Exits 77 (skipped) where the case cannot run here.
@@ -149,11 +150,12 @@ class Session:
             self.Gio.DBusCallFlags.NONE, -1, None)
         return reply.unpack()[0]
 
-    def turn_on(self, prop):
-        """What a screen reader does as it starts: sets the bus's status."""
+    def turn_on(self, prop, on=True):
+        """What a screen reader does as it starts: sets the bus's status;
+        and as it ends, with on False."""
         self.bus.call_sync(
             "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-            self.GLib.Variant("(ssv)", ("org.a11y.Status", prop, self.GLib.Variant("b", True))),
+            self.GLib.Variant("(ssv)", ("org.a11y.Status", prop, self.GLib.Variant("b", on))),
             None, self.Gio.DBusCallFlags.NONE, -1, None)
 
     # --- the program --------------------------------------------------------
@@ -206,7 +208,7 @@ class Session:
         check(self.program_process.poll() is None,
               "the program ended, status %s" % self.program_process.returncode)
         found = subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--pid", str(self.program_process.pid),
+            ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.program_process.pid),
              "--name", "^Vantrel$"], capture_output=True, text=True).stdout.split()
         return found[0] if len(found) == 1 else None
 
@@ -300,6 +302,13 @@ class Session:
         accessible.clear_cache()
         return set(accessible.getState().getStates())
 
+    def offers_text(self, accessible):
+        try:
+            accessible.queryText()
+        except NotImplementedError:
+            return False
+        return True
+
     def seen(self, kind, name=None, detail1=None, text=None):
         """The first event of a kind since the list was cleared, from the
         control named name, with detail1 or any_data as given."""
@@ -356,6 +365,9 @@ def expect_tree(s, window, scale):
             continue
         check(control.getRole() == s.pyatspi.ROLE_PUSH_BUTTON, caption + " is no push button")
         check(s.pyatspi.STATE_FOCUSABLE in states, caption + " is not focusable")
+        # As a GTK push button: a screen reader's "read the window" reads
+        # the text of a focused object that has one, and nothing else.
+        check(not s.offers_text(control), caption + " offers text")
         action = control.queryAction()
         check(action.nActions == 1 and action.getName(0) == "click",
               caption + " has no click action")
@@ -442,6 +454,34 @@ def case_activation(s):
     check(s.pyatspi.STATE_ACTIVE in s.states(s.dialog()), "the dialog is not active")
 
 
+def case_held_then_let_go(s):
+    """A host holds the file as the dialog opens; once it has let go,
+    coming back to the dialog offers Install, and the keys are on it, as
+    they would be had the dialog opened then."""
+    s.make_file("default")
+    s.turn_on("ScreenReaderEnabled")
+    holder = open(s.terrain, "rb")
+    window = s.start()
+    s.activate_dialog(window, CLOSE)
+    check(s.controls()[0].name == "Default installed - close the host to switch",
+          "the status line reads " + repr(s.controls()[0].name))
+    other = s.spawn(["xmessage", "-name", "other", "another window"], env=s.env)
+    other_window = s.wait_for("other window", lambda: subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--classname", "^other$"],
+        capture_output=True, text=True).stdout.split())[0]
+    s.events.clear()
+    s.focus_window(other_window)
+    s.wait_event("window:deactivate", "Vantrel")
+    holder.close()
+    s.events.clear()
+    s.focus_window(window)
+    s.wait_event("object:state-changed:enabled", INSTALL, 1)
+    s.wait_for("the focus to settle", lambda: s.focused() is not None and
+               s.seen("window:activate", "Vantrel") is not None)
+    check(s.focused() == INSTALL, "the focus is on %s" % s.focused())
+    other.terminate()
+
+
 def case_late(s):
     s.make_file("default")
     s.start()
@@ -451,6 +491,32 @@ def case_late(s):
     s.turn_on("ScreenReaderEnabled")
     s.listed()
     check(s.dialog().name == "Vantrel", "the dialog, once a screen reader has started")
+
+
+def case_off_and_on(s):
+    """Assistive technology is turned off (the screen reader ends, and with
+    it the desktop's accessibility, which its start turned on): the program
+    leaves the bus. It starts again: the program is back, whole, and tells
+    the focus as before."""
+    s.make_file("default")
+    s.turn_on("ScreenReaderEnabled")
+    window = s.start()
+    s.activate_dialog(window, INSTALL)
+    s.turn_on("ScreenReaderEnabled", False)
+    s.turn_on("IsEnabled", False)
+    s.wait_for("the program to leave the bus", lambda: s.application() is None)
+    s.events.clear()
+    s.turn_on("ScreenReaderEnabled")
+    s.listed()
+    check([c.name for c in s.controls()] == [DEFAULT_STATUS, RESTORE, INSTALL, CLOSE],
+          "the dialog's controls, back on the bus: %s" % [c.name for c in s.controls()])
+    # As at a first start: the active dialog, then its focus, once the
+    # bridge listens.
+    s.wait_event("window:activate", "Vantrel")
+    s.wait_event("focus:", INSTALL)
+    s.events.clear()
+    s.key("Tab")
+    s.wait_event("focus:", CLOSE)
 
 
 def case_without_libraries(s):
@@ -574,39 +640,28 @@ def case_text(s):
         got = text.getTextAtOffset(offset, s.pyatspi.TEXT_BOUNDARY_LINE_START)
         check(tuple(got) == (DEFAULT_STATUS, 0, len(DEFAULT_STATUS)),
               "the line at %d is %r" % (offset, got))
-    button = s.button(INSTALL).queryText()
-    got = button.getTextAtOffset(3, s.pyatspi.TEXT_BOUNDARY_LINE_START)
-    check(tuple(got) == (INSTALL, 0, len(INSTALL)), "the button's line is %r" % (got,))
 
     # The text's extents hold the ink that the screen shows of it, within
-    # the control's frame and its focus box (margin), and hardly more.
-    for control, caption, margin in ((label, DEFAULT_STATUS, 0), (s.button(INSTALL), INSTALL, 5)):
-        box = control.queryComponent().getExtents(s.pyatspi.DESKTOP_COORDS)
-        inside = (box.x + margin, box.y + margin, box.width - 2 * margin,
-                  box.height - 2 * margin)
-        pixels = s.screen(*inside)
-        ink = [(col, row) for row, line in enumerate(pixels) for col, rgb in enumerate(line)
-               if sum(rgb) < 3 * 110]
-        check(ink, caption + ": no text on the screen")
-        ink_left = inside[0] + min(c for c, _ in ink)
-        ink_right = inside[0] + max(c for c, _ in ink) + 1
-        ink_top = inside[1] + min(r for _, r in ink)
-        ink_bottom = inside[1] + max(r for _, r in ink) + 1
-        x, y, width, height = control.queryText().getRangeExtents(
-            0, len(caption), s.pyatspi.DESKTOP_COORDS)
-        check(x <= ink_left <= x + 3 and x + width - 6 <= ink_right <= x + width + 1,
-              "%s: the text across %d..%d, its ink %d..%d" % (caption, x, x + width, ink_left,
-                                                                ink_right))
-        check(y <= ink_top and ink_bottom <= y + height,
-              "%s: the text down %d..%d, its ink %d..%d" % (caption, y, y + height, ink_top,
-                                                              ink_bottom))
-        first = control.queryText().getCharacterExtents(0, s.pyatspi.DESKTOP_COORDS)
-        check(first[0] == x and 0 < first[2] < width, "%s: the first character at %s" %
-              (caption, first))
-        middle = (x + width // 2, y + height // 2)
-        offset = control.queryText().getOffsetAtPoint(middle[0], middle[1],
-                                                        s.pyatspi.DESKTOP_COORDS)
-        check(0 < offset < len(caption) - 1, "%s: offset %d at the middle" % (caption, offset))
+    # the label's frame, and hardly more.
+    box = label.queryComponent().getExtents(s.pyatspi.DESKTOP_COORDS)
+    pixels = s.screen(box.x, box.y, box.width, box.height)
+    ink = [(col, row) for row, line in enumerate(pixels) for col, rgb in enumerate(line)
+           if sum(rgb) < 3 * 110]
+    check(ink, "no status text on the screen")
+    ink_left = box.x + min(c for c, _ in ink)
+    ink_right = box.x + max(c for c, _ in ink) + 1
+    ink_top = box.y + min(r for _, r in ink)
+    ink_bottom = box.y + max(r for _, r in ink) + 1
+    x, y, width, height = text.getRangeExtents(0, len(DEFAULT_STATUS), s.pyatspi.DESKTOP_COORDS)
+    check(x <= ink_left <= x + 3 and x + width - 6 <= ink_right <= x + width + 1,
+          "the text across %d..%d, its ink %d..%d" % (x, x + width, ink_left, ink_right))
+    check(y <= ink_top and ink_bottom <= y + height,
+          "the text down %d..%d, its ink %d..%d" % (y, y + height, ink_top, ink_bottom))
+    first = text.getCharacterExtents(0, s.pyatspi.DESKTOP_COORDS)
+    check(first[0] == x and 0 < first[2] < width, "the first character at %s" % (first,))
+    middle = (x + width // 2, y + height // 2)
+    offset = text.getOffsetAtPoint(middle[0], middle[1], s.pyatspi.DESKTOP_COORDS)
+    check(0 < offset < len(DEFAULT_STATUS) - 1, "offset %d at the middle" % offset)
 
 
 def case_notification(s):
@@ -625,6 +680,16 @@ def case_notification(s):
     check(shown.source.getRole() == s.pyatspi.ROLE_NOTIFICATION,
           "what showed the new status is a " + shown.source.getRoleName())
     check(shown.source.parent.name == "Vantrel", "the notification is not the dialog's")
+    # Where it is: over the status line it tells, as the layout places it.
+    left, top, _, _ = s.client_area(window)
+    x, y, width, height = PLACES["status"]
+    extents = shown.source.queryComponent().getExtents(s.pyatspi.DESKTOP_COORDS)
+    check((extents.x, extents.y, extents.width, extents.height) ==
+          (left + x, top + y, width, height), "the notification at %s, the status line at %s"
+          % (extents, (left + x, top + y, width, height)))
+    states = s.states(shown.source)
+    check({s.pyatspi.STATE_ENABLED, s.pyatspi.STATE_SENSITIVE, s.pyatspi.STATE_SHOWING,
+           s.pyatspi.STATE_VISIBLE} <= states, "the notification's states: %s" % sorted(states))
     told = s.wait_event("focus:", CLOSE)
     check(s.events.index(told) < s.events.index(shown), "the new status was told before the "
           "focus moved")

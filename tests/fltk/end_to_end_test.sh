@@ -109,7 +109,7 @@ read_dialog() {
         controls_in_pixels
     fi
     local window others=0
-    for window in $(xdotool search --onlyvisible --classname "^$program_name\$" 2>/dev/null); do
+    for window in $(xdotool search --all --onlyvisible --pid "$(shown_program)" 2>/dev/null); do
         [[ $window == "${dialog:-}" ]] || others=$((others + 1))
     done
     echo "other windows $others"
@@ -316,7 +316,7 @@ scenario_files_written() {
     if ((EUID == 0)); then
         users+=(nobody)
     fi
-    local user home as_user writes left
+    local user home as_user writes left from
     for user in "${users[@]}"; do
         home="$work/home of $user"
         mkdir "$home"
@@ -326,8 +326,12 @@ scenario_files_written() {
         launcher=(env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME
             -u DBUS_SESSION_BUS_ADDRESS "HOME=$home" strace -f -qq "${as_user[@]}" -o "$work/trace"
             -e 'trace=%file,ftruncate,fallocate,fchmod,fchown,fsetxattr,fremovexattr')
+        # Told before the program starts, as reading the file while it looks
+        # would be another program holding it.
+        from=new
+        file_holds default && from=default
         start_program
-        if file_holds default; then
+        if [[ $from == default ]]; then
             expect default install
             click install
             expect new close
@@ -487,16 +491,12 @@ scenario_drive_stops_answering() {
     for comings_back in 1 2 3 4; do
         open_other_window
         come_back_from_other_window
-        # Install lost the keys to Close when the drive stopped answering.
-        expect default close
-        click install
-        local tries
-        for ((tries = 0; tries < 30; ++tries)); do
-            file_holds new && break 2
-            sleep "$poll_interval"
-        done
-        ((comings_back < 4)) || fail "once the drive answered again, Install did not switch"
+        # Install, offered again, has the keys again.
+        wait_for_quietly dialog_shows default install && break
+        ((comings_back < 4)) ||
+            fail "once the drive answered again, the dialog offered no Install: $(describe_dialog)"
     done
+    click install
     expect new close
     click close
     expect_exit

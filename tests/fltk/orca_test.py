@@ -14,6 +14,9 @@ Cases:
             after Space on Install, the button that took the focus as the
             switch began, then the new status as a notification
   no_file   with no terrain file, the dialog and the reason, then Close
+  say_all   say all (the keypad's plus) from the focused button: the
+            dialog's name and status line, then the button, as for a
+            GTK 3 dialog
 
 Also fails where the program printed a GLib or ATK critical or warning.
 Exits 77 (skipped) where Orca, speech-dispatcher, openbox or a process
@@ -200,6 +203,16 @@ def case_no_file(s):
     s.start(None)
     s.hear(since, ["Vantrel dialog No terrains/qtv7eur.lcf beside this program.",
                    "Close push button."])
+
+
+def case_say_all(s):
+    since = len(s.said())
+    s.start("default")
+    s.hear(since, ["Install new data for Orlestan area push button."])
+    since = len(s.said())
+    subprocess.run(["xdotool", "key", "KP_Add"], check=True)
+    s.hear(since, ["Vantrel dialog Currently Installed - Default Orlestan",
+                   "Install new data for Orlestan area push button."])
 
 
 CASES = {name[len("case_"):]: f for name, f in globals().items() if name.startswith("case_")}

@@ -195,6 +195,9 @@ CannotWriteMade Stacked(const fs::path& terrain, bool overlay) {
 
 } // namespace
 
+// None of these ways keeps a reader out.
+Bytes ReadWhileKeptOut(const fs::path& terrain) { return ReadFileBytes(terrain); }
+
 std::vector<CannotWrite> CannotWriteCases() {
     return {
         CannotWriteRow("no write bit, as its owner", SwitchBlock::ReadOnly, true,

@@ -1,6 +1,7 @@
 // The file access suite on Windows, where the system itself decides by each
-// open's sharing mode: another program's hold is a handle with its own
-// (Windows judges every handle alike, so one of this process serves);
+// open's sharing mode and byte-range locks: another program's hold is a
+// handle with its own sharing, or a lock taken through it (Windows judges
+// every handle alike, so one of this process serves);
 // read-only is the file's read-only attribute; a second writer is any open
 // for writing; and a folder and the device NUL are what is no regular file.
 #include "file_access_system.h"
@@ -15,6 +16,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr DWORD kShareEverything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 HANDLE OpenWith(const fs::path& file, DWORD access, DWORD sharing) {
     return CreateFileW(file.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
@@ -44,6 +47,25 @@ std::function<std::unique_ptr<HeldFile>(const fs::path&)> OpenedWith(DWORD acces
     };
 }
 
+// A reader that shares everything, holding a byte-range lock of kind on one
+// row's byte: only another lock meets it under Wine, which does not keep
+// reads and writes of the byte out.
+std::function<std::unique_ptr<HeldFile>(const fs::path&)> LockingRow(int row, DWORD kind) {
+    return [row, kind](const fs::path& file) -> std::unique_ptr<HeldFile> {
+        const HANDLE handle = OpenWith(file, GENERIC_READ, kShareEverything);
+        if (handle == INVALID_HANDLE_VALUE) {
+            return nullptr;
+        }
+        auto held = std::make_unique<HeldHandle>(handle);
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(DefaultData.at(static_cast<std::size_t>(row)).Offset);
+        if (LockFileEx(handle, kind | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) == 0) {
+            return nullptr;
+        }
+        return held;
+    };
+}
+
 } // namespace
 
 std::vector<WayToHold> WaysToHold() {
@@ -51,8 +73,14 @@ std::vector<WayToHold> WaysToHold() {
         {"without sharing: not even probed", false, OpenedWith(GENERIC_READ | GENERIC_WRITE, 0)},
         {"shared only for reading: probed", true, OpenedWith(GENERIC_READ, FILE_SHARE_READ)},
         {"by another writer that shares everything: probed", true,
-         OpenedWith(GENERIC_READ | GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)},
+         OpenedWith(GENERIC_READ | GENERIC_WRITE, kShareEverything)},
+        {"with delete access, sharing everything: probed", true,
+         OpenedWith(GENERIC_READ | DELETE, kShareEverything)},
+        // A row of the table's middle, so that not even Windows itself
+        // keeps the probe's read out.
+        {"with an exclusive byte-range lock on a row: probed", true,
+         LockingRow(PatchEntryCount / 2, LOCKFILE_EXCLUSIVE_LOCK)},
+        {"with a shared byte-range lock on the probe row: probed", true, LockingRow(0, 0)},
     };
 }
 

@@ -8,6 +8,7 @@
 // told by its volume and file index, whatever name opens it.
 #include "call_watch.h"
 #include "child_process.h"
+#include "patch_tables.h"
 
 #include <windows.h>
 
@@ -20,6 +21,8 @@ using ReadFileCall = decltype(&ReadFile);
 using WriteFileCall = decltype(&WriteFile);
 using FlushFileBuffersCall = decltype(&FlushFileBuffers);
 using CloseHandleCall = decltype(&CloseHandle);
+using LockFileExCall = decltype(&LockFileEx);
+using UnlockFileExCall = decltype(&UnlockFileEx);
 
 extern CreateFileWCall realCreateFileW asm("___real__imp__CreateFileW@28");
 extern GetFileTypeCall realGetFileType asm("___real__imp__GetFileType@4");
@@ -28,6 +31,8 @@ extern ReadFileCall realReadFile asm("___real__imp__ReadFile@20");
 extern WriteFileCall realWriteFile asm("___real__imp__WriteFile@20");
 extern FlushFileBuffersCall realFlushFileBuffers asm("___real__imp__FlushFileBuffers@4");
 extern CloseHandleCall realCloseHandle asm("___real__imp__CloseHandle@4");
+extern LockFileExCall realLockFileEx asm("___real__imp__LockFileEx@24");
+extern UnlockFileExCall realUnlockFileEx asm("___real__imp__UnlockFileEx@20");
 
 namespace {
 
@@ -193,6 +198,39 @@ BOOL WINAPI WatchedCloseHandle(HANDLE handle) {
     return fails ? FALSE : result;
 }
 
+// A lock is told by where it starts and, taken, by how it was asked for.
+BOOL WINAPI WatchedLockFileEx(HANDLE handle, DWORD flags, DWORD reserved, DWORD lengthLow,
+                              DWORD lengthHigh, LPOVERLAPPED position) {
+    if (!OnTerrain(handle)) {
+        return realLockFileEx(handle, flags, reserved, lengthLow, lengthHigh, position);
+    }
+    if (Fails("LockFileEx")) {
+        return FALSE;
+    }
+    const BOOL result = realLockFileEx(handle, flags, reserved, lengthLow, lengthHigh, position);
+    if (result != 0) {
+        Record({.call = "LockFileEx",
+                .offset = OffsetOf(position),
+                .asked = static_cast<long>(flags)});
+    }
+    return result;
+}
+
+BOOL WINAPI WatchedUnlockFileEx(HANDLE handle, DWORD reserved, DWORD lengthLow, DWORD lengthHigh,
+                                LPOVERLAPPED position) {
+    if (!OnTerrain(handle)) {
+        return realUnlockFileEx(handle, reserved, lengthLow, lengthHigh, position);
+    }
+    if (Fails("UnlockFileEx")) {
+        return FALSE;
+    }
+    const BOOL result = realUnlockFileEx(handle, reserved, lengthLow, lengthHigh, position);
+    if (result != 0) {
+        Record({.call = "UnlockFileEx", .offset = OffsetOf(position)});
+    }
+    return result;
+}
+
 } // namespace
 
 extern const CreateFileWCall wrappedCreateFileW asm("___wrap__imp__CreateFileW@28");
@@ -202,6 +240,8 @@ extern const ReadFileCall wrappedReadFile asm("___wrap__imp__ReadFile@20");
 extern const WriteFileCall wrappedWriteFile asm("___wrap__imp__WriteFile@20");
 extern const FlushFileBuffersCall wrappedFlushFileBuffers asm("___wrap__imp__FlushFileBuffers@4");
 extern const CloseHandleCall wrappedCloseHandle asm("___wrap__imp__CloseHandle@4");
+extern const LockFileExCall wrappedLockFileEx asm("___wrap__imp__LockFileEx@24");
+extern const UnlockFileExCall wrappedUnlockFileEx asm("___wrap__imp__UnlockFileEx@20");
 const CreateFileWCall wrappedCreateFileW = WatchedCreateFileW;
 const GetFileTypeCall wrappedGetFileType = WatchedGetFileType;
 const GetFileSizeExCall wrappedGetFileSizeEx = WatchedGetFileSizeEx;
@@ -209,6 +249,8 @@ const ReadFileCall wrappedReadFile = WatchedReadFile;
 const WriteFileCall wrappedWriteFile = WatchedWriteFile;
 const FlushFileBuffersCall wrappedFlushFileBuffers = WatchedFlushFileBuffers;
 const CloseHandleCall wrappedCloseHandle = WatchedCloseHandle;
+const LockFileExCall wrappedLockFileEx = WatchedLockFileEx;
+const UnlockFileExCall wrappedUnlockFileEx = WatchedUnlockFileEx;
 
 bool IdentifyWatchedFile(const std::string& path) {
     g_terrain = nullptr;
@@ -226,11 +268,22 @@ bool IdentifyWatchedFile(const std::string& path) {
 
 std::vector<Event> CallsBeforeTheReads() {
     // The open that shares only reading, which makes the file this copy's
-    // alone to write, the check that it is a disk file, and its length.
-    return {{.call = "CreateFileW", .asked = FILE_SHARE_READ}, {"GetFileType"}, {"GetFileSizeEx"}};
+    // alone to write, the check that it is a disk file, its length, and the
+    // table's stretch locked against everyone else's byte-range locks,
+    // without waiting for one.
+    return {{.call = "CreateFileW", .asked = FILE_SHARE_READ},
+            {"GetFileType"},
+            {"GetFileSizeEx"},
+            {.call = "LockFileEx",
+             .offset = DefaultData.front().Offset,
+             .asked = LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY}};
 }
 
-std::vector<Event> CallsAfterTheLastSync() { return {{"CloseHandle"}}; }
+std::vector<Event> CallsAfterTheLastSync() {
+    // The lock let go before the handle goes, as Windows may keep a lock
+    // a while after the close.
+    return {{.call = "UnlockFileEx", .offset = DefaultData.front().Offset}, {"CloseHandle"}};
+}
 
 void KillThisProcess() {
     TerminateProcess(GetCurrentProcess(), kKilledStatus);

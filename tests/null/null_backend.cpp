@@ -52,6 +52,8 @@ public:
         }
     }
     void Hide() override { form_.Shown = false; }
+    // No keyboard, so nothing to move.
+    void SelectFirst() override {}
     void Post(std::function<void()> call) override { backend_.Post(form_, std::move(call)); }
 
 private:
