@@ -25,8 +25,8 @@ std::string ResultLine(const TargetStatus& status, const TargetLocation& locatio
 }
 
 CommandAnswer StatusAnswer(const TargetLocation& location) {
-    const TargetLook look = LookAtTarget(location.TargetPath);
-    return {ResultLine(StatusOf(look), location), "", ExitStatusOfLook(look)};
+    const TargetStatus status = StatusOf(LookAtTarget(location.TargetPath));
+    return {ResultLine(status, location), "", status.ExitStatus};
 }
 
 // As the dialog's button does: only where it is offered, and the status
@@ -36,16 +36,14 @@ CommandAnswer SwitchAnswer(const TargetLocation& location, const PatchTable& tab
                            TargetState wanted) {
     const TargetLook before = LookAtTarget(location.TargetPath);
     const TargetStatus offered = StatusOf(before);
-    if (before.State == wanted) {
-        return {ResultLine(offered, location), "", exit_status::Success};
-    }
-    if (!(wanted == TargetState::New ? offered.Install : offered.Restore)) {
-        return {ResultLine(offered, location), "", ExitStatusOfLook(before)};
+    if (before.State == wanted ||
+        !(wanted == TargetState::New ? offered.Install : offered.Restore)) {
+        const TargetStatus status = StatusWithoutSwitch(before, wanted);
+        return {ResultLine(status, location), "", status.ExitStatus};
     }
     const SwitchOutcome outcome = SwitchTarget(location.TargetPath, table);
-    const TargetLook after = LookAtTarget(location.TargetPath);
-    return {ResultLine(StatusAfterSwitch(after, outcome), location), "",
-            ExitStatusAfterSwitch(wanted, after, outcome)};
+    const TargetStatus status = StatusAfterSwitch(LookAtTarget(location.TargetPath), outcome);
+    return {ResultLine(status, location), "", status.ExitStatus};
 }
 
 // The terrain file as found, in its case on the disk, and what it holds, or
@@ -136,49 +134,4 @@ std::optional<CommandAnswer> AnswerCommandLine(int argc, const char* const argv[
 int ExitStatusOnceWritten(const CommandAnswer& answer, bool written) {
     return written || answer.ExitStatus != exit_status::Success ? answer.ExitStatus
                                                                 : exit_status::NotPrinted;
-}
-
-int ExitStatusOfLook(const TargetLook& look) {
-    const TargetStatus status = StatusOf(look);
-    if (status.Install || status.Restore) {
-        return exit_status::Success;
-    }
-    switch (look.State) {
-    case TargetState::Default:
-    case TargetState::New:
-    case TargetState::Mixed:
-        // A data set that no switch is offered from: something keeps it
-        // from being written.
-        return exit_status::CannotWrite;
-    case TargetState::NoFile:
-    case TargetState::FolderUnknown:
-        return exit_status::NoTerrainFile;
-    case TargetState::Unreadable:
-    case TargetState::NotAnswering:
-        return exit_status::Unreadable;
-    case TargetState::Unrecognised:
-        break;
-    }
-    return exit_status::NotRecognised;
-}
-
-int ExitStatusAfterSwitch(TargetState wanted, const TargetLook& after,
-                          const SwitchOutcome& outcome) {
-    if (outcome.Result == WriteResult::WriteFailed) {
-        return exit_status::SwitchFailed;
-    }
-    // What was asked for, even where the look after it finds that nothing
-    // could be switched now.
-    if (after.State == wanted) {
-        return exit_status::Success;
-    }
-    // The file changed since the look before the switch, or went, or
-    // another program holds it now: the look after it tells how.
-    if (const int ofLook = ExitStatusOfLook(after); ofLook != exit_status::Success) {
-        return ofLook;
-    }
-    // Written, yet another program has written the file since; or nothing
-    // written.
-    return outcome.Result == WriteResult::Written ? exit_status::SwitchFailed
-                                                  : exit_status::CannotWrite;
 }

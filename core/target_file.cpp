@@ -255,12 +255,13 @@ TargetLook LookAtTarget(const std::string& targetPath) {
 }
 
 SwitchOutcome SwitchTarget(const std::string& targetPath, const PatchTable& table) {
+    const TargetState wanted = &table == &NewData ? TargetState::New : TargetState::Default;
     os::File file = OpenTarget(targetPath, os::FileAccess::Update);
     if (!file) {
-        return {WriteResult::CouldNotOpen, BlockOf(file.Refused())};
+        return {WriteResult::CouldNotOpen, BlockOf(file.Refused()), wanted};
     }
     if (!HoldsEveryPosition(file)) {
-        return {WriteResult::TooShort};
+        return {WriteResult::TooShort, SwitchBlock::None, wanted};
     }
     switch (ReadContents(file, 1)) {
     case Contents::Default:
@@ -269,11 +270,12 @@ SwitchOutcome SwitchTarget(const std::string& targetPath, const PatchTable& tabl
         break;
     case Contents::Foreign:
     case Contents::Unread:
-        return {WriteResult::ForeignData};
+        return {WriteResult::ForeignData, SwitchBlock::None, wanted};
     }
     const bool written = WriteInDurableOrder(file, table);
     const bool closed = file.Close();
-    return {written && closed ? WriteResult::Written : WriteResult::WriteFailed};
+    return {written && closed ? WriteResult::Written : WriteResult::WriteFailed, SwitchBlock::None,
+            wanted};
 }
 
 WriteResult WriteTable(const std::string& targetPath, const PatchTable& table) {

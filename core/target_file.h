@@ -110,6 +110,7 @@ WriteResult WriteTable(const std::string& targetPath, const PatchTable& table);
 struct SwitchOutcome {
     WriteResult Result = WriteResult::CouldNotOpen;
     SwitchBlock Block = SwitchBlock::None;
+    TargetState Wanted = TargetState::Default; // the data set it was to write: Default or New
 };
 
 // WriteTable, telling the cause when the file could not be opened for it.
