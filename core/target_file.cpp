@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -65,6 +66,23 @@ OpenedTarget OpenTargetFound(const std::string& targetPath, os::FileAccess acces
 
 os::File OpenTarget(const std::string& targetPath, os::FileAccess access) {
     return OpenTargetFound(targetPath, access).File;
+}
+
+// How long a look or a switch waits for another copy's: a copy's look takes
+// milliseconds, and its switch little longer, but for its syncs. As long as
+// a read waits for a lease held elsewhere, so that a look still answers
+// within its time limit (timed_look.h).
+constexpr auto kTurnWait = std::chrono::seconds(1);
+
+// This copy's turn at the file, for everything that opens it: a look's open
+// counts against another copy's trial of the lease as a host's would, and a
+// look beside a switch would read it half done. An empty path has none.
+os::Turn TakeTurn(const std::string& targetPath) {
+    if (targetPath.empty()) {
+        return {};
+    }
+    const FolderAndName target = SplitTarget(targetPath);
+    return os::Turn::Take(target.Folder, target.Name, kTurnWait);
 }
 
 SwitchBlock BlockOf(os::UpdateRefusal refusal) {
@@ -207,6 +225,7 @@ TargetLocation TargetLocationOf(std::string_view ownName) {
 TargetLocation ResolveTargetPath() { return TargetLocationOf(os::ExecutableFileName()); }
 
 std::string FoundTargetPath(const std::string& targetPath) {
+    const os::Turn turn = TakeTurn(targetPath);
     std::string found = OpenTargetFound(targetPath, os::FileAccess::Read).Path;
     if (found.empty()) {
         return found;
@@ -216,6 +235,7 @@ std::string FoundTargetPath(const std::string& targetPath) {
 }
 
 bool ProbeInstalled(const std::string& targetPath) {
+    const os::Turn turn = TakeTurn(targetPath);
     const os::File file = OpenTarget(targetPath, os::FileAccess::Read);
     if (!file) {
         return false;
@@ -227,6 +247,12 @@ bool ProbeInstalled(const std::string& targetPath) {
 TargetLook LookAtTarget(const std::string& targetPath) {
     if (targetPath.empty()) {
         return {TargetState::FolderUnknown};
+    }
+    // Another copy that keeps its turn this long is stuck in it, and the
+    // file may be half switched.
+    const os::Turn turn = TakeTurn(targetPath);
+    if (turn.Missed()) {
+        return {TargetState::Unreadable};
     }
     const os::File file = OpenTarget(targetPath, os::FileAccess::Read);
     if (!file) {
@@ -256,6 +282,10 @@ TargetLook LookAtTarget(const std::string& targetPath) {
 
 SwitchOutcome SwitchTarget(const std::string& targetPath, const PatchTable& table) {
     const TargetState wanted = &table == &NewData ? TargetState::New : TargetState::Default;
+    const os::Turn turn = TakeTurn(targetPath);
+    if (turn.Missed()) {
+        return {WriteResult::CouldNotOpen, SwitchBlock::None, wanted};
+    }
     os::File file = OpenTarget(targetPath, os::FileAccess::Update);
     if (!file) {
         return {WriteResult::CouldNotOpen, BlockOf(file.Refused()), wanted};

@@ -79,6 +79,12 @@ struct TargetLook {
 // table positions from that one open, then makes the checks of a switch on
 // that open. Unlike ProbeInstalled it tells every case apart, and what it
 // calls Default, New or Mixed with no Block a switch would write.
+//
+// Copies of the program take turns (os::Turn): each look, probe and switch
+// first waits for another copy's to end, a second at most, and so finds
+// what a switch left, never the other copy itself in the way. A copy that
+// keeps its turn longer is stuck in it: the look finds the file Unreadable,
+// and a switch writes nothing.
 TargetLook LookAtTarget(const std::string& targetPath);
 
 enum class WriteResult {

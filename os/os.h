@@ -6,6 +6,7 @@
 // picks it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -141,6 +142,37 @@ private:
     std::unique_ptr<System> system_;
     bool noRegularFile_ = false;
     UpdateRefusal refused_ = UpdateRefusal::None;
+};
+
+// One copy's turn at the terrain file: while one copy of the program holds
+// it, no other copy on this system looks at the file or switches it, so that
+// none takes another's look or switch for a host's, nor reads a switch half
+// done. It is the program's own: no other program takes it or is kept out by
+// it, and neither the kernel's lease nor Windows' sharing counts it as a
+// holder of the file. It is let go when the Turn goes.
+class Turn {
+public:
+    // Waits at most `longest` for the turn at the file `name` below `folder`
+    // (as for File::Open). Where there is no turn to be had, as where
+    // nothing stands at the name, the Turn holds none and none is missed:
+    // what is there is looked at as it is.
+    static Turn Take(const std::string& folder, const std::string& name,
+                     std::chrono::milliseconds longest);
+
+    Turn();
+    Turn(Turn&& other) noexcept;
+    Turn& operator=(Turn&& other) noexcept;
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+    ~Turn();
+
+    // Whether another copy held the turn all the while Take waited.
+    [[nodiscard]] bool Missed() const { return missed_; }
+
+private:
+    struct System; // the system's own hold on the turn
+    std::unique_ptr<System> system_;
+    bool missed_ = false;
 };
 
 } // namespace os
