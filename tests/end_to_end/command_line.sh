@@ -352,3 +352,25 @@ $copies_at_once 0 0
 EOF
     file_holds default || fail "the switches did not end with the default data"
 }
+
+scenario_quiet_closed_pipe() {
+    # An answer into a pipe whose reader has gone is not printed: exit
+    # status 1, with SIGPIPE at its default in the program, as a shell
+    # leaves it, and not the end of the program by the signal. A switch is
+    # made all the same: only its answer is lost.
+    install_host
+    # shellcheck disable=SC2034 # run_quietly reads it
+    launcher=(python3 -c 'import os, signal, sys
+reader, writer = os.pipe()
+os.close(reader)
+os.dup2(writer, 1)
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+os.execvp(sys.argv[1], sys.argv[1:])')
+    local option
+    for option in --status --install --help --version; do
+        quiet_out=/dev/null run_quietly "$option"
+        ((quiet_status == 1)) || fail "$option into a closed pipe ended with $quiet_status"
+        echo "$option into a closed pipe: exit 1"
+    done
+    file_holds new || fail "--install into a closed pipe did not switch"
+}
