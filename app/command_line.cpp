@@ -3,6 +3,7 @@
 #include "os.h"
 #include "patch_tables.h"
 #include "target_status.h"
+#include "timed_look.h"
 
 #include <string_view>
 
@@ -11,45 +12,48 @@ namespace {
 constexpr std::string_view kUsage = "Usage: " VANTREL_PROGRAM_FILE_NAME
                                     " [--status | --install | --restore | --help | --version]\n";
 
-// The file's name in the case it has on the disk, or where the program looks
-// for it when it cannot open one there.
-std::string ShownPath(const TargetLocation& location) {
-    std::string found = FoundTargetPath(location.TargetPath);
-    return found.empty() ? location.TargetPath : found;
+// The file's name in the case it has on the disk, as the look found it, or
+// where the program looks for it when the look opened none there.
+std::string ShownPath(const TargetLook& look, const TargetLocation& location) {
+    return look.Found.empty() ? location.TargetPath : look.Found;
 }
 
 // The word, the status line's text and the file's path, apart by tabs, so
 // that a script can take each whole: the text and the path hold spaces.
-std::string ResultLine(const TargetStatus& status, const TargetLocation& location) {
-    return std::string(status.Word) + '\t' + status.Caption + '\t' + ShownPath(location) + '\n';
+std::string ResultLine(const TargetStatus& status, const TargetLook& look,
+                       const TargetLocation& location) {
+    return std::string(status.Word) + '\t' + status.Caption + '\t' + ShownPath(look, location) +
+           '\n';
 }
 
-CommandAnswer StatusAnswer(const TargetLocation& location) {
-    const TargetStatus status = StatusOf(LookAtTarget(location.TargetPath));
-    return {ResultLine(status, location), "", status.ExitStatus};
+CommandAnswer StatusAnswer(const TargetLocation& location, TimedLook& looks) {
+    const TargetLook look = looks.LookAt(location.TargetPath);
+    const TargetStatus status = StatusOf(look);
+    return {ResultLine(status, look, location), "", status.ExitStatus};
 }
 
 // As the dialog's button does: only where it is offered, and the status
 // read back after it. A file that holds the data set already is left as it
 // is, which is what was asked for.
-CommandAnswer SwitchAnswer(const TargetLocation& location, const PatchTable& table,
-                           TargetState wanted) {
-    const TargetLook before = LookAtTarget(location.TargetPath);
+CommandAnswer SwitchAnswer(const TargetLocation& location, TimedLook& looks,
+                           const PatchTable& table, TargetState wanted) {
+    const TargetLook before = looks.LookAt(location.TargetPath);
     const TargetStatus offered = StatusOf(before);
     if (before.State == wanted ||
         !(wanted == TargetState::New ? offered.Install : offered.Restore)) {
         const TargetStatus status = StatusWithoutSwitch(before, wanted);
-        return {ResultLine(status, location), "", status.ExitStatus};
+        return {ResultLine(status, before, location), "", status.ExitStatus};
     }
     const SwitchOutcome outcome = SwitchTarget(location.TargetPath, table);
-    const TargetStatus status = StatusAfterSwitch(LookAtTarget(location.TargetPath), outcome);
-    return {ResultLine(status, location), "", status.ExitStatus};
+    const TargetLook after = looks.LookAt(location.TargetPath);
+    const TargetStatus status = StatusAfterSwitch(after, outcome);
+    return {ResultLine(status, after, location), "", status.ExitStatus};
 }
 
 // The terrain file as found, in its case on the disk, and what it holds, or
 // that there is none; and the user guide where it was installed beside the
 // program.
-CommandAnswer HelpAnswer(const TargetLocation& location) {
+CommandAnswer HelpAnswer(const TargetLocation& location, TimedLook& looks) {
     std::string text(kUsage);
     text += "Switches the Orlestan terrain data in a host application's terrain file\n"
             "between the host's default data and a new data set, in a small dialog or,\n"
@@ -57,13 +61,14 @@ CommandAnswer HelpAnswer(const TargetLocation& location) {
             "--install and --restore switch it to the new or the default data.\n"
             "It works on " +
             TargetRelativePath() + ", in any case, in the folder that holds the program";
-    const std::string found = FoundTargetPath(location.TargetPath);
+    const TargetLook look = looks.LookAt(location.TargetPath);
     if (location.ProgramDir.empty()) {
         text += ", which it cannot tell: it works on no file.\n";
-    } else if (found.empty()) {
+    } else if (look.State == TargetState::NoFile) {
         text += ",\n  " + location.ProgramDir + ", which holds none.\n";
     } else {
-        text += ":\n  " + found + "\n  Status: " + StatusOf(LookAtTarget(found)).Caption + '\n';
+        text +=
+            ":\n  " + ShownPath(look, location) + "\n  Status: " + StatusOf(look).Caption + '\n';
     }
     const std::string guideName =
         std::string(VANTREL_TEXTS_FOLDER) + os::DirectorySeparator() + "USER-GUIDE.txt";
@@ -105,15 +110,17 @@ Command ParseCommandLine(int argc, const char* const argv[]) {
 }
 
 CommandAnswer Answer(Command command, const TargetLocation& location) {
+    // Storage that stops answering holds up a look's thread, not the answer.
+    TimedLook looks;
     switch (command) {
     case Command::Status:
-        return StatusAnswer(location);
+        return StatusAnswer(location, looks);
     case Command::Install:
-        return SwitchAnswer(location, NewData, TargetState::New);
+        return SwitchAnswer(location, looks, NewData, TargetState::New);
     case Command::Restore:
-        return SwitchAnswer(location, DefaultData, TargetState::Default);
+        return SwitchAnswer(location, looks, DefaultData, TargetState::Default);
     case Command::Help:
-        return HelpAnswer(location);
+        return HelpAnswer(location, looks);
     case Command::Version:
         return {VANTREL_NAME_AND_VERSION "\n", "", exit_status::Success};
     case Command::Dialog:

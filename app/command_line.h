@@ -33,7 +33,9 @@ struct CommandAnswer {
 Command ParseCommandLine(int argc, const char* const argv[]);
 
 // The answer to a command other than Dialog, for the terrain file at
-// location. A switch writes only where the dialog would offer it.
+// location. A switch writes only where the dialog would offer it. Each look
+// is the dialog's timed one: on storage that does not answer, the answer
+// says so once the look's time is up.
 CommandAnswer Answer(Command command, const TargetLocation& location);
 
 // The answer for the command line the program was started with, at the

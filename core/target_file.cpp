@@ -201,6 +201,31 @@ bool WriteInDurableOrder(os::File& file, const PatchTable& table) {
     return WriteBody(file, table) && file.Sync() && WriteRow(file, table[kProbeRow]) && file.Sync();
 }
 
+// What the file open for reading holds, and what would keep a switch from
+// writing it.
+TargetLook LookAtOpened(const os::File& file) {
+    if (!HoldsEveryPosition(file)) {
+        return {TargetState::Unrecognised};
+    }
+    TargetState state = TargetState::Unreadable;
+    switch (ReadContents(file, kLongStretch)) {
+    case Contents::Default:
+        state = TargetState::Default;
+        break;
+    case Contents::New:
+        state = TargetState::New;
+        break;
+    case Contents::Mixed:
+        state = TargetState::Mixed;
+        break;
+    case Contents::Foreign:
+        return {TargetState::Unrecognised};
+    case Contents::Unread:
+        return {TargetState::Unreadable};
+    }
+    return {state, BlockOf(file.UpdateRefused())};
+}
+
 } // namespace
 
 std::string TargetRelativePath() {
@@ -224,16 +249,6 @@ TargetLocation TargetLocationOf(std::string_view ownName) {
 
 TargetLocation ResolveTargetPath() { return TargetLocationOf(os::ExecutableFileName()); }
 
-std::string FoundTargetPath(const std::string& targetPath) {
-    const os::Turn turn = TakeTurn(targetPath);
-    std::string found = OpenTargetFound(targetPath, os::FileAccess::Read).Path;
-    if (found.empty()) {
-        return found;
-    }
-    const FolderAndName target = SplitTarget(found);
-    return target.Folder + os::CaseOnDiskOf(target.Folder, target.Name);
-}
-
 bool ProbeInstalled(const std::string& targetPath) {
     const os::Turn turn = TakeTurn(targetPath);
     const os::File file = OpenTarget(targetPath, os::FileAccess::Read);
@@ -254,30 +269,14 @@ TargetLook LookAtTarget(const std::string& targetPath) {
     if (turn.Missed()) {
         return {TargetState::Unreadable};
     }
-    const os::File file = OpenTarget(targetPath, os::FileAccess::Read);
-    if (!file) {
-        return {file.NoRegularFile() ? TargetState::NoFile : TargetState::Unreadable};
+    const OpenedTarget opened = OpenTargetFound(targetPath, os::FileAccess::Read);
+    if (!opened.File) {
+        return {opened.File.NoRegularFile() ? TargetState::NoFile : TargetState::Unreadable};
     }
-    if (!HoldsEveryPosition(file)) {
-        return {TargetState::Unrecognised};
-    }
-    TargetState state = TargetState::Unreadable;
-    switch (ReadContents(file, kLongStretch)) {
-    case Contents::Default:
-        state = TargetState::Default;
-        break;
-    case Contents::New:
-        state = TargetState::New;
-        break;
-    case Contents::Mixed:
-        state = TargetState::Mixed;
-        break;
-    case Contents::Foreign:
-        return {TargetState::Unrecognised};
-    case Contents::Unread:
-        return {TargetState::Unreadable};
-    }
-    return {state, BlockOf(file.UpdateRefused())};
+    TargetLook look = LookAtOpened(opened.File);
+    const FolderAndName found = SplitTarget(opened.Path);
+    look.Found = found.Folder + os::CaseOnDiskOf(found.Folder, found.Name);
+    return look;
 }
 
 SwitchOutcome SwitchTarget(const std::string& targetPath, const PatchTable& table) {

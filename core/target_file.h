@@ -31,11 +31,6 @@ TargetLocation TargetLocationOf(std::string_view ownName);
 // operating system names it. Does not check that the file exists.
 TargetLocation ResolveTargetPath();
 
-// The name of the regular file that the program reads and writes for
-// targetPath, in the case its folder and its own name have on the disk; empty
-// when there is none it can open.
-std::string FoundTargetPath(const std::string& targetPath);
-
 // True when the file holds the new data set, judged by the probe row (row 0)
 // alone. No path, a path that is not a regular file, and a file that cannot
 // be opened or read there give false.
@@ -73,6 +68,10 @@ struct TargetLook {
     TargetState State = TargetState::NoFile;
     // Where State is Default, New or Mixed: what keeps a switch from writing.
     SwitchBlock Block = SwitchBlock::None;
+    // The name of the regular file that the look read, in the case its
+    // folder and its own name have on the disk, for naming it to the user;
+    // empty where it opened none.
+    std::string Found = {};
 };
 
 // Opens the file for reading only, once, and reads its length and the 137

@@ -22,7 +22,7 @@ TimedLook::~TimedLook() {
 }
 
 TargetLook TimedLook::Take(std::function<TargetLook()> look) {
-    constexpr TargetLook kNotAnswering{TargetState::NotAnswering};
+    const TargetLook kNotAnswering{TargetState::NotAnswering};
     if (pending_.valid() && !Answered(pending_)) {
         return kNotAnswering;
     }
@@ -39,4 +39,10 @@ TargetLook TimedLook::Take(std::function<TargetLook()> look) {
         return kNotAnswering;
     }
     return pending_.get();
+}
+
+TargetLook TimedLook::LookAt(const std::string& targetPath) {
+    // The thread may outlive the caller: it gets the path as a copy of its
+    // own.
+    return Take([path = targetPath] { return LookAtTarget(path); });
 }

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <string>
 #include <thread>
 
 // About a second, a little longer than a read waits for a lease held
@@ -41,6 +42,11 @@ public:
     // reaches the caller. look must own what it uses, as it may outlive
     // both this object and the caller.
     TargetLook Take(std::function<TargetLook()> look);
+
+    // The look at the terrain file at targetPath (LookAtTarget), as Take
+    // gives it: the look that every caller takes, the dialog and the
+    // command line alike.
+    TargetLook LookAt(const std::string& targetPath);
 
 private:
     std::chrono::milliseconds limit_;

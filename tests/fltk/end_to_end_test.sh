@@ -4,8 +4,8 @@
 #
 # The Linux program as a user meets it, on the test display that CTest
 # starts: the scenarios every program goes through (tests/end_to_end/), and
-# six of its own, no_display, fifo, files_written, lock_and_lease,
-# own_folder_unknown and drive_stops_answering.
+# seven of its own, no_display, fifo, files_written, lock_and_lease,
+# own_folder_unknown, drive_stops_answering and quiet_drive_stops_answering.
 # VERSION is the project's, which --version prints; the queued scenarios
 # load the library SLOW_SYNC into the program, which holds its syncs up;
 # KEEP_FROM_READING leases the terrain file, as another copy's switch does;
@@ -314,13 +314,10 @@ one_look_stuck() { (($(stuck_looks) == 1)); }
 # starts no other.
 no_look_runs() { (($(find "/proc/$(drive_program)/task" -mindepth 1 -maxdepth 1 | wc -l) == 1)); }
 
-scenario_drive_stops_answering() {
-    # A drive that stops answering (its server stopped) keeps a look waiting
-    # in its open: the dialog shows, within about two seconds, that the
-    # drive does not answer, offers neither switch and has the keys on
-    # Close; Close ends the program while the look is still stuck. Coming
-    # back to the dialog starts no second look while one is stuck; once the
-    # drive answers again, it shows the file as it is.
+# The drive's image, for drive_launcher, with the host installed and no
+# terrain file below it but the drive's; skips the scenario where it cannot
+# be mounted here.
+make_drive() {
     install_host
     rm "$terrain"
     truncate -s 16M "$work/drive"
@@ -333,6 +330,16 @@ scenario_drive_stops_answering() {
         cat "$work/why"
         exit 77
     fi
+}
+
+scenario_drive_stops_answering() {
+    # A drive that stops answering (its server stopped) keeps a look waiting
+    # in its open: the dialog shows, within about two seconds, that the
+    # drive does not answer, offers neither switch and has the keys on
+    # Close; Close ends the program while the look is still stuck. Coming
+    # back to the dialog starts no second look while one is stuck; once the
+    # drive answers again, it shows the file as it is.
+    make_drive
 
     # The first process of a PID namespace takes from outside only the
     # signals it handles, and unshare none that ends it: a program left
@@ -392,6 +399,38 @@ scenario_drive_stops_answering() {
     expect new close
     click close
     expect_exit
+}
+
+scenario_quiet_drive_stops_answering() {
+    # Each option on a drive that does not answer, its server stopped before
+    # the program starts: the answer comes all the same once the look's
+    # time is up, saying so, with the status of a file that cannot be read
+    # now; no switch is tried, and --help tells it too. Each run's drive
+    # ends with the program, its namespace's first process.
+    make_drive
+    shown_terrain=$terrain
+    local text="Terrain file's drive does not answer" option started took
+    drive_launcher stopped
+    # A program that does not answer is ended with its namespace, the
+    # stopped server among it, which unshare does once it is itself killed.
+    launcher=(timeout -s KILL "$timeout_seconds" "${launcher[@]}")
+    for option in --status --install --restore --help; do
+        started=$(date +%s%N)
+        run_quietly "$option"
+        took=$((($(date +%s%N) - started) / 1000000))
+        if [[ $option == --help ]]; then
+            ((quiet_status == 0)) || fail "--help ended with $quiet_status"
+            grep -qxF "  Status: $text" "$work/out" ||
+                fail "--help does not tell that the drive does not answer: $(<"$work/out")"
+        else
+            expect_answer unreadable "$text"
+        fi
+        echo "$option on a drive that does not answer: exit $quiet_status after $took ms"
+    done
+    # The same drive answering: what the answers above did not see.
+    drive_launcher answering
+    run_quietly --status
+    expect_answer default "Currently Installed - Default Orlestan"
 }
 
 if [[ $scenario != no_display ]]; then
