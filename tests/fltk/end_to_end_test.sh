@@ -4,8 +4,9 @@
 #
 # The Linux program as a user meets it, on the test display that CTest
 # starts: the scenarios every program goes through (tests/end_to_end/), and
-# seven of its own, no_display, fifo, files_written, lock_and_lease,
-# own_folder_unknown, drive_stops_answering and quiet_drive_stops_answering.
+# eight of its own, no_display, fifo, files_written, lock_and_lease,
+# own_folder_unknown, drive_stops_answering, quiet_drive_stops_answering and
+# read_lease_after_showing.
 # VERSION is the project's, which --version prints; the queued scenarios
 # load the library SLOW_SYNC into the program, which holds its syncs up;
 # KEEP_FROM_READING leases the terrain file, as another copy's switch does;
@@ -397,6 +398,45 @@ scenario_drive_stops_answering() {
         ((comings_back < 4)) || fail "once the drive answered again, Install did not switch"
     done
     expect new close
+    click close
+    expect_exit
+}
+
+# A read lease on the terrain file, as a file server's client or an indexer
+# may take one, until "$work/let-lease" exists: "$work/lease" says
+# "holding" once it is held, and "broken" if the kernel tells it that
+# another process opens the file to write it.
+hold_read_lease() {
+    python3 -c 'import fcntl, os, signal, sys, time
+F_SETLEASE = 1024
+def broken(*_):
+    with open(sys.argv[2], "a") as report:
+        report.write("broken\n")
+signal.signal(signal.SIGIO, broken)
+held = os.open(sys.argv[1], os.O_RDONLY)
+fcntl.fcntl(held, F_SETLEASE, fcntl.F_RDLCK)
+with open(sys.argv[2], "a") as report:
+    report.write("holding\n")
+while not os.path.exists(sys.argv[3]):
+    time.sleep(0.05)' "$terrain" "$work/lease" "$work/let-lease" &
+    helper_pids+=($!)
+    wait_for "the read lease to be held" grep -qx holding "$work/lease"
+}
+
+scenario_read_lease_after_showing() {
+    # A program takes a read lease on the file after the dialog has looked:
+    # the click finds it in the way, as the look would, and writes nothing,
+    # without opening the file to write, which would break the lease.
+    install_host
+    start_program
+    expect default install
+    hold_read_lease
+    click install
+    wait_for "the dialog to say the file is in use" \
+        dialog_refuses "Default installed - close the host to switch"
+    file_holds default || fail "a file leased by another program was written"
+    ! grep -qx broken "$work/lease" || fail "the click broke the other program's read lease"
+    touch "$work/let-lease"
     click close
     expect_exit
 }
