@@ -38,9 +38,10 @@
 //   out the kernel's lease-break time with it.
 // - Each refusal of an update names its cause (os.h). A file open for
 //   reading tells the cause an update would meet now by the same checks,
-//   none of which writes or opens anything for writing: the file system;
-//   any write permission bit; a read-only mount; the immutable and
-//   append-only flags; write permission as the update's open would ask it;
+//   none of which writes or opens anything for writing: any write
+//   permission bit; a read-only mount, before the file system, as one
+//   that no switch may write is read-only whichever it is; the file system;
+//   the immutable and append-only flags; write permission as the update's open would ask it;
 //   and the lease itself, taken on the reading descriptor and let go at
 //   once. The kernel grants a write lease on a descriptor open for reading
 //   only while no other open or map of the file exists, so it tells whether
@@ -145,9 +146,15 @@ std::optional<UpdateRefusal> HoldAlone(int descriptor, WriteLease& lease) {
     return std::nullopt;
 }
 
-// What the update's open checks before it opens anything for writing.
+// What the update's open checks before it opens anything for writing. A
+// read-only mount is read-only whatever its file system: squashfs and
+// ISO 9660, which the lease's list does not hold, are always mounted so.
 UpdateRefusal RefusalBeforeOpening(int descriptor, const struct stat& status) {
     if ((status.st_mode & kAnyWrite) == 0) {
+        return UpdateRefusal::ReadOnly;
+    }
+    struct statvfs mount {};
+    if (fstatvfs(descriptor, &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0) {
         return UpdateRefusal::ReadOnly;
     }
     return LeaseSeesEveryHolder(descriptor) ? UpdateRefusal::None : UpdateRefusal::UnsupportedDrive;
@@ -179,10 +186,6 @@ UpdateRefusal ReaderRefusal(int descriptor, const struct stat& status, bool& let
     const UpdateRefusal before = RefusalBeforeOpening(descriptor, status);
     if (before != UpdateRefusal::None) {
         return before;
-    }
-    struct statvfs mount {};
-    if (fstatvfs(descriptor, &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0) {
-        return UpdateRefusal::ReadOnly;
     }
     int flags = 0;
     if (ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
