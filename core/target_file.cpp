@@ -271,6 +271,9 @@ TargetLook LookAtTarget(const std::string& targetPath) {
     }
     const OpenedTarget opened = OpenTargetFound(targetPath, os::FileAccess::Read);
     if (!opened.File) {
+        if (opened.File.LedOutOfFolder()) {
+            return {TargetState::LinkedOut};
+        }
         return {opened.File.NoRegularFile() ? TargetState::NoFile : TargetState::Unreadable};
     }
     TargetLook look = LookAtOpened(opened.File);

@@ -44,6 +44,8 @@ enum class TargetState {
                    // switch completes a whole data set
     NoFile,        // nothing at the path, or something that is not a regular file
     FolderUnknown, // the program cannot tell its own folder, so it knows no path at all
+    LinkedOut,     // run as root on Linux: the file, or its folder, is a link that leads out
+                   // of the program's folder, which is not followed
     Unreadable,    // a regular file that cannot be opened or read now: its permissions,
                    // or another program's sharing mode or lease
     NotAnswering,  // the storage did not answer the look in time

@@ -93,6 +93,9 @@ TargetStatus StatusOf(const TargetLook& look) {
                 exit_status::NoTerrainFile};
     case TargetState::FolderUnknown:
         return {"Cannot tell this program's folder", "no-file", exit_status::NoTerrainFile};
+    case TargetState::LinkedOut:
+        return {"Terrain file links out of this program's folder", "no-file",
+                exit_status::NoTerrainFile};
     case TargetState::Unreadable:
         return {"Terrain file in use or unreadable", "unreadable", exit_status::Unreadable};
     case TargetState::NotAnswering:

@@ -95,6 +95,11 @@ public:
     // program's sharing mode or lease), which is there all the same.
     [[nodiscard]] bool NoRegularFile() const { return noRegularFile_; }
 
+    // For an empty File with no regular file at the name: whether the name
+    // is a link, at the file or at a folder of it, that leads out of the
+    // folder, which Open run as root does not follow.
+    [[nodiscard]] bool LedOutOfFolder() const { return ledOutOfFolder_; }
+
     // For an empty File that an update's Open refused: the cause it met;
     // None where it was not refused for one of these.
     [[nodiscard]] UpdateRefusal Refused() const { return refused_; }
@@ -134,6 +139,11 @@ private:
         file.noRegularFile_ = true;
         return file;
     }
+    static File LinkOutOfFolder() {
+        File file = NothingRegularThere();
+        file.ledOutOfFolder_ = true;
+        return file;
+    }
     static File RefusedFor(UpdateRefusal refusal) {
         File file;
         file.refused_ = refusal;
@@ -141,6 +151,7 @@ private:
     }
     std::unique_ptr<System> system_;
     bool noRegularFile_ = false;
+    bool ledOutOfFolder_ = false;
     UpdateRefusal refused_ = UpdateRefusal::None;
 };
 

@@ -39,6 +39,7 @@ TEST(TargetStatus, EachLookHasTheWordAndExitStatusOfItsCase) {
         {{TargetState::Mixed, SwitchBlock::UnsupportedDrive}, {"cannot-write", 6, false, false}},
         {{TargetState::NoFile}, {"no-file", 3, false, false}},
         {{TargetState::FolderUnknown}, {"no-file", 3, false, false}},
+        {{TargetState::LinkedOut}, {"no-file", 3, false, false}},
         {{TargetState::Unreadable}, {"unreadable", 4, false, false}},
         {{TargetState::NotAnswering}, {"unreadable", 4, false, false}},
         {{TargetState::Unrecognised}, {"not-recognised", 5, false, false}},

@@ -50,7 +50,8 @@
 //   made in the microseconds it is held waits for it, or fails at once with
 //   O_NONBLOCK, as during a switch.
 // - Run as root, a name that leads out of the folder reaches no file: there
-//   is no regular file at it, as where a link leads nowhere.
+//   is no regular file at it, as where a link leads nowhere, and the File
+//   tells that a link led out.
 // - A sync is fdatasync: the bytes written reach the device, and no later
 //   write can be put there before them.
 #include "os.h"
@@ -242,13 +243,18 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
         // EXDEV and ELOOP: led out of the folder, or through /proc's links.
         const bool nothing =
             errno == ENOENT || errno == ENOTDIR || errno == EXDEV || errno == ELOOP;
-        return nothing ? NothingRegularThere() : File();
+        if (!nothing) {
+            return {};
+        }
+        return file.LeadsOutOfFolder() ? LinkOutOfFolder() : NothingRegularThere();
     }
     if (fstat(found.Get(), &looked) != 0) {
         return {};
     }
     if (!S_ISREG(looked.st_mode)) {
-        return NothingRegularThere();
+        // Without openat2, a link at the name is found itself.
+        return S_ISLNK(looked.st_mode) && file.LeadsOutOfFolder() ? LinkOutOfFolder()
+                                                                  : NothingRegularThere();
     }
     if (update) {
         const UpdateRefusal refusal = RefusalBeforeOpening(found.Get(), looked);
