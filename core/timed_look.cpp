@@ -22,9 +22,8 @@ TimedLook::~TimedLook() {
 }
 
 TargetLook TimedLook::Take(std::function<TargetLook()> look) {
-    const TargetLook kNotAnswering{TargetState::NotAnswering};
     if (pending_.valid() && !Answered(pending_)) {
-        return kNotAnswering;
+        return {TargetState::NotAnswering};
     }
     // The look before has answered: its thread has only to end.
     if (looker_.joinable()) {
@@ -36,7 +35,7 @@ TargetLook TimedLook::Take(std::function<TargetLook()> look) {
     pending_ = task.get_future();
     looker_ = std::thread(std::move(task));
     if (pending_.wait_for(limit_) != std::future_status::ready) {
-        return kNotAnswering;
+        return {TargetState::NotAnswering};
     }
     return pending_.get();
 }

@@ -1,9 +1,11 @@
 // The copies' turn on Windows: a named mutex of the program's own, keyed by
-// the terrain file's volume and file ID, so that every name of one file,
-// through any folder, drive letter or link, meets the same mutex. The file
-// is opened for its attributes alone, which no other program's sharing mode
-// refuses and which keeps out nobody, and closed again at once. The mutex
-// is owned by the thread that waited for it, which lets it go.
+// the volume and file ID of the terrain file's folder, so that every name of
+// that folder, through any drive letter, share or junction, meets the same
+// mutex, as on Linux the lock on the folder does. The folder is opened for
+// its attributes alone, which no other program's sharing mode refuses and
+// which keeps out nobody, and closed again at once; the file itself is not
+// opened. The mutex is owned by the thread that waited for it, which lets it
+// go.
 #include "os.h"
 
 #include "file_names.h"
@@ -27,30 +29,44 @@ struct Turn::System {
 
 namespace {
 
-// The mutex's name for the file, in the session's namespace; empty where
-// the file cannot be asked for its ID.
-std::wstring MutexNameOf(const std::string& fileName) {
-    const std::optional<std::wstring> fullName = ExtendedFileName(fileName);
+// The mutex's name for the folder, in the session's namespace; empty where
+// the folder cannot be asked for its ID.
+std::wstring MutexNameOf(const std::string& folderName) {
+    const std::optional<std::wstring> fullName = ExtendedFileName(folderName);
     if (!fullName) {
         return {};
     }
-    const HANDLE file = CreateFileW(fullName->c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    const HANDLE folder = CreateFileW(fullName->c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) {
         return {};
     }
     BY_HANDLE_FILE_INFORMATION information{};
-    const bool known = GetFileInformationByHandle(file, &information) != 0;
-    CloseHandle(file);
+    const bool known = GetFileInformationByHandle(folder, &information) != 0 &&
+                       (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    CloseHandle(folder);
     if (!known) {
         return {};
     }
     wchar_t name[64];
-    std::swprintf(name, sizeof name / sizeof name[0], L"Local\\Vantrel terrain %08lx %08lx%08lx",
+    std::swprintf(name, sizeof name / sizeof name[0], L"Local\\Vantrel terrains %08lx %08lx%08lx",
                   information.dwVolumeSerialNumber, information.nFileIndexHigh,
                   information.nFileIndexLow);
     return name;
+}
+
+// The folder part of name below folder, without a trailing delimiter but
+// for a drive's root.
+std::string FolderOf(const std::string& folder, const std::string& name) {
+    const std::size_t delimiter = name.find_last_of("\\/");
+    std::string path =
+        folder + (delimiter == std::string::npos ? std::string() : name.substr(0, delimiter + 1));
+    if (path.size() > 1 && (path.back() == '\\' || path.back() == '/') &&
+        path[path.size() - 2] != ':') {
+        path.pop_back();
+    }
+    return path;
 }
 
 } // namespace
@@ -58,7 +74,7 @@ std::wstring MutexNameOf(const std::string& fileName) {
 Turn Turn::Take(const std::string& folder, const std::string& name,
                 std::chrono::milliseconds longest) {
     Turn turn;
-    const std::wstring mutexName = MutexNameOf(folder + name);
+    const std::wstring mutexName = MutexNameOf(FolderOf(folder, name));
     if (mutexName.empty()) {
         return turn;
     }
