@@ -25,9 +25,10 @@
 #include <string>
 #include <thread>
 
-// About a second, a little longer than a read waits for a lease held
-// elsewhere to be let go, so that a file leased for longer is told as kept
-// from reading rather than as not answering.
+// About a second, a little longer than a look waits for another copy's turn
+// at the file, or a read for a lease held elsewhere to be let go, so that a
+// file kept for longer is told as kept from reading rather than as not
+// answering.
 inline constexpr std::chrono::milliseconds kLookTimeLimit{1500};
 
 class TimedLook {
