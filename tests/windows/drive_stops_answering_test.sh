@@ -5,11 +5,11 @@
 # stopped answering, as a FUSE server or a network drive may: bindfs of a
 # folder, its server stopped before the program starts. Wine looks the
 # file's name up in the program's own process, where the look waits, on a
-# thread of its own: each option of the command line answers that the drive
-# does not answer; the dialog shows within about two seconds that the
+# thread of its own: the dialog shows within about two seconds that the
 # drive does not answer, offers neither switch and has the keys on Close,
 # and the program ends when the dialog is closed while the look still
-# waits. (Looking again on coming back to the dialog, one look at a time,
+# waits; and each option of the command line answers that the drive does
+# not answer. (Looking again on coming back to the dialog, one look at a time,
 # is the time-limited look's own test, which runs under Wine too.)
 #
 # Everything runs in a mount and PID namespace of its own, Wine's server
@@ -63,28 +63,6 @@ fail() {
     fail "no terrain file made"
 kill -STOP "$VANTREL_DRIVE_SERVER"
 
-# Each option answers all the same, once the look's time is up, saying that
-# the drive does not answer: the status of a file that cannot be read now,
-# and no switch tried; --help tells it too.
-text="Terrain file's drive does not answer"
-for option in --status --install --restore --help; do
-    status=0
-    started=$(date +%s%N)
-    (cd "$work" && exec timeout -s KILL 20 wine "$work/host/Vantrel.exe" "$option" </dev/null \
-        >"$work/out" 2>"$work/errors") || status=$?
-    took=$((($(date +%s%N) - started) / 1000000))
-    if [[ $option == --help ]]; then
-        ((status == 0)) || fail "--help ended with $status"
-        tr -d '\r' <"$work/out" | grep -qxF "  Status: $text" ||
-            fail "--help does not tell that the drive does not answer: $(<"$work/out")"
-    else
-        ((status == 4)) || fail "$option ended with $status"
-        [[ $(cut -f 1,2 "$work/out" | tr -d '\r') == "$(printf 'unreadable\t%s' "$text")" ]] ||
-            fail "$option printed: $(<"$work/out")"
-    fi
-    echo "$option on a drive that does not answer: exit $status after $took ms"
-done
-
 # How many of the program's threads wait for the drive's server to answer.
 stuck_looks() {
     local process task count=0
@@ -126,4 +104,27 @@ status=0
 wait "$program_pid" || status=$?
 ((status == 0)) || fail "the program ended with status $status"
 echo "closed with a look stuck: the program ended"
+
+# Each option answers all the same, once the look's time is up, saying that
+# the drive does not answer: the status of a file that cannot be read now,
+# and no switch tried; --help tells it too.
+text="Terrain file's drive does not answer"
+for option in --status --install --restore --help; do
+    status=0
+    started=$(date +%s%N)
+    (cd "$work" && exec timeout -s KILL 20 wine "$work/host/Vantrel.exe" "$option" </dev/null \
+        >"$work/out" 2>"$work/errors") || status=$?
+    took=$((($(date +%s%N) - started) / 1000000))
+    if [[ $option == --help ]]; then
+        ((status == 0)) || fail "--help ended with $status"
+        tr -d '\r' <"$work/out" | grep -qxF "  Status: $text" ||
+            fail "--help does not tell that the drive does not answer: $(<"$work/out")"
+    else
+        ((status == 4)) || fail "$option ended with $status"
+        [[ $(cut -f 1,2 "$work/out" | tr -d '\r') == "$(printf 'unreadable\t%s' "$text")" ]] ||
+            fail "$option printed: $(<"$work/out")"
+    fi
+    echo "$option on a drive that does not answer: exit $status after $took ms"
+done
+
 kill -CONT "$VANTREL_DRIVE_SERVER"
