@@ -268,7 +268,7 @@ scenario_quiet_no_window() {
 
 # run_copy OUT ARG...: the program run as run_quietly runs it, in the
 # background beside others, its answer in OUT and its exit status in
-# OUT.status.
+# OUT.status; the background process added to copy_pids.
 run_copy() {
     local out=$1
     shift
@@ -276,6 +276,7 @@ run_copy() {
         quiet_out=$out run_quietly "$@"
         echo "$quiet_status" >"$out.status"
     ) &
+    copy_pids+=($!)
 }
 
 # answer_of OUT: the word, the text and the exit status of a copy's answer,
@@ -306,13 +307,14 @@ scenario_quiet_copies_side_by_side() {
     local default new
     default=$(printf 'default\tCurrently Installed - Default Orlestan\t0')
     new=$(printf 'new\tCurrently Installed - NEW Orlestan\t0')
-    local copies readers switches copy switch answer option wanted reads
+    local copies readers switches copy switch answer option wanted reads copy_pids
     while read -r copies readers switches; do
         rm -f "$work"/at-once.* "$work"/reader-* "$work"/switch.* "$work/switched"
+        copy_pids=()
         for ((copy = 0; copy < copies; ++copy)); do
             run_copy "$work/at-once.$copy" --status
         done
-        wait
+        ((copies == 0)) || wait "${copy_pids[@]}"
         for ((copy = 0; copy < copies; ++copy)); do
             answer=$(answer_of "$work/at-once.$copy")
             [[ $answer == "$default" ]] || fail "of $copies copies at once, one answered: $answer"
