@@ -1,9 +1,9 @@
 // What the program needs from the operating system: its own file name, the
-// rules of its paths, and the terrain file as an owning file object opened by
-// a UTF-8 name. The core uses all of it; the entry only the program's own
-// name, for the application's title. Each system has one implementation
-// folder, with files of the same names defining the same functions; the build
-// picks it.
+// rules of its paths, the terrain file as an owning file object opened by a
+// UTF-8 name, and the turn that copies of the program take at it. The core
+// uses all of it; the entry only the program's own name, for the
+// application's title. Each system has one implementation folder, with files
+// of the same names defining the same functions; the build picks it.
 #pragma once
 
 #include <chrono>
