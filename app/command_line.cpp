@@ -3,6 +3,7 @@
 #include "os.h"
 #include "patch_tables.h"
 #include "target_status.h"
+#include "timed_look.h"
 
 #include <string_view>
 
@@ -11,47 +12,48 @@ namespace {
 constexpr std::string_view kUsage = "Usage: " VANTREL_PROGRAM_FILE_NAME
                                     " [--status | --install | --restore | --help | --version]\n";
 
-// The file's name in the case it has on the disk, or where the program looks
-// for it when it cannot open one there.
-std::string ShownPath(const TargetLocation& location) {
-    std::string found = FoundTargetPath(location.TargetPath);
-    return found.empty() ? location.TargetPath : found;
+// The file's name in the case it has on the disk, as the look found it, or
+// where the program looks for it when the look opened none there.
+std::string ShownPath(const TargetLook& look, const TargetLocation& location) {
+    return look.Found.empty() ? location.TargetPath : look.Found;
 }
 
 // The word, the status line's text and the file's path, apart by tabs, so
 // that a script can take each whole: the text and the path hold spaces.
-std::string ResultLine(const TargetStatus& status, const TargetLocation& location) {
-    return std::string(status.Word) + '\t' + status.Caption + '\t' + ShownPath(location) + '\n';
+std::string ResultLine(const TargetStatus& status, const TargetLook& look,
+                       const TargetLocation& location) {
+    return std::string(status.Word) + '\t' + status.Caption + '\t' + ShownPath(look, location) +
+           '\n';
 }
 
-CommandAnswer StatusAnswer(const TargetLocation& location) {
-    const TargetLook look = LookAtTarget(location.TargetPath);
-    return {ResultLine(StatusOf(look), location), "", ExitStatusOfLook(look)};
+CommandAnswer StatusAnswer(const TargetLocation& location, TimedLook& looks) {
+    const TargetLook look = looks.LookAt(location.TargetPath);
+    const TargetStatus status = StatusOf(look);
+    return {ResultLine(status, look, location), "", status.ExitStatus};
 }
 
 // As the dialog's button does: only where it is offered, and the status
 // read back after it. A file that holds the data set already is left as it
 // is, which is what was asked for.
-CommandAnswer SwitchAnswer(const TargetLocation& location, const PatchTable& table,
-                           TargetState wanted) {
-    const TargetLook before = LookAtTarget(location.TargetPath);
+CommandAnswer SwitchAnswer(const TargetLocation& location, TimedLook& looks,
+                           const PatchTable& table, TargetState wanted) {
+    const TargetLook before = looks.LookAt(location.TargetPath);
     const TargetStatus offered = StatusOf(before);
-    if (before.State == wanted) {
-        return {ResultLine(offered, location), "", exit_status::Success};
-    }
-    if (!(wanted == TargetState::New ? offered.Install : offered.Restore)) {
-        return {ResultLine(offered, location), "", ExitStatusOfLook(before)};
+    if (before.State == wanted ||
+        !(wanted == TargetState::New ? offered.Install : offered.Restore)) {
+        const TargetStatus status = StatusWithoutSwitch(before, wanted);
+        return {ResultLine(status, before, location), "", status.ExitStatus};
     }
     const SwitchOutcome outcome = SwitchTarget(location.TargetPath, table);
-    const TargetLook after = LookAtTarget(location.TargetPath);
-    return {ResultLine(StatusAfterSwitch(after, outcome), location), "",
-            ExitStatusAfterSwitch(wanted, after, outcome)};
+    const TargetLook after = looks.LookAt(location.TargetPath);
+    const TargetStatus status = StatusAfterSwitch(after, outcome);
+    return {ResultLine(status, after, location), "", status.ExitStatus};
 }
 
 // The terrain file as found, in its case on the disk, and what it holds, or
 // that there is none; and the user guide where it was installed beside the
 // program.
-CommandAnswer HelpAnswer(const TargetLocation& location) {
+CommandAnswer HelpAnswer(const TargetLocation& location, TimedLook& looks) {
     std::string text(kUsage);
     text += "Switches the Orlestan terrain data in a host application's terrain file\n"
             "between the host's default data and a new data set, in a small dialog or,\n"
@@ -59,13 +61,14 @@ CommandAnswer HelpAnswer(const TargetLocation& location) {
             "--install and --restore switch it to the new or the default data.\n"
             "It works on " +
             TargetRelativePath() + ", in any case, in the folder that holds the program";
-    const std::string found = FoundTargetPath(location.TargetPath);
+    const TargetLook look = looks.LookAt(location.TargetPath);
     if (location.ProgramDir.empty()) {
         text += ", which it cannot tell: it works on no file.\n";
-    } else if (found.empty()) {
+    } else if (look.State == TargetState::NoFile) {
         text += ",\n  " + location.ProgramDir + ", which holds none.\n";
     } else {
-        text += ":\n  " + found + "\n  Status: " + StatusOf(LookAtTarget(found)).Caption + '\n';
+        text +=
+            ":\n  " + ShownPath(look, location) + "\n  Status: " + StatusOf(look).Caption + '\n';
     }
     const std::string guideName =
         std::string(VANTREL_TEXTS_FOLDER) + os::DirectorySeparator() + "USER-GUIDE.txt";
@@ -107,15 +110,17 @@ Command ParseCommandLine(int argc, const char* const argv[]) {
 }
 
 CommandAnswer Answer(Command command, const TargetLocation& location) {
+    // Storage that stops answering holds up a look's thread, not the answer.
+    TimedLook looks;
     switch (command) {
     case Command::Status:
-        return StatusAnswer(location);
+        return StatusAnswer(location, looks);
     case Command::Install:
-        return SwitchAnswer(location, NewData, TargetState::New);
+        return SwitchAnswer(location, looks, NewData, TargetState::New);
     case Command::Restore:
-        return SwitchAnswer(location, DefaultData, TargetState::Default);
+        return SwitchAnswer(location, looks, DefaultData, TargetState::Default);
     case Command::Help:
-        return HelpAnswer(location);
+        return HelpAnswer(location, looks);
     case Command::Version:
         return {VANTREL_NAME_AND_VERSION "\n", "", exit_status::Success};
     case Command::Dialog:
@@ -136,49 +141,4 @@ std::optional<CommandAnswer> AnswerCommandLine(int argc, const char* const argv[
 int ExitStatusOnceWritten(const CommandAnswer& answer, bool written) {
     return written || answer.ExitStatus != exit_status::Success ? answer.ExitStatus
                                                                 : exit_status::NotPrinted;
-}
-
-int ExitStatusOfLook(const TargetLook& look) {
-    const TargetStatus status = StatusOf(look);
-    if (status.Install || status.Restore) {
-        return exit_status::Success;
-    }
-    switch (look.State) {
-    case TargetState::Default:
-    case TargetState::New:
-    case TargetState::Mixed:
-        // A data set that no switch is offered from: something keeps it
-        // from being written.
-        return exit_status::CannotWrite;
-    case TargetState::NoFile:
-    case TargetState::FolderUnknown:
-        return exit_status::NoTerrainFile;
-    case TargetState::Unreadable:
-    case TargetState::NotAnswering:
-        return exit_status::Unreadable;
-    case TargetState::Unrecognised:
-        break;
-    }
-    return exit_status::NotRecognised;
-}
-
-int ExitStatusAfterSwitch(TargetState wanted, const TargetLook& after,
-                          const SwitchOutcome& outcome) {
-    if (outcome.Result == WriteResult::WriteFailed) {
-        return exit_status::SwitchFailed;
-    }
-    // What was asked for, even where the look after it finds that nothing
-    // could be switched now.
-    if (after.State == wanted) {
-        return exit_status::Success;
-    }
-    // The file changed since the look before the switch, or went, or
-    // another program holds it now: the look after it tells how.
-    if (const int ofLook = ExitStatusOfLook(after); ofLook != exit_status::Success) {
-        return ofLook;
-    }
-    // Written, yet another program has written the file since; or nothing
-    // written.
-    return outcome.Result == WriteResult::Written ? exit_status::SwitchFailed
-                                                  : exit_status::CannotWrite;
 }

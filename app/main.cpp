@@ -6,6 +6,7 @@
 #include "main_icon.h"
 #include "os.h"
 #include "system_start.h"
+#include "target_status.h"
 
 #include <cstdio>
 
@@ -23,11 +24,11 @@ int main(int argc, char* argv[]) {
     } catch (const PlatformUnavailable& unavailable) {
         // Without a display there is no box to show anything in.
         std::fprintf(stderr, "vantrel: %s\n", unavailable.what());
-        return 1;
+        return exit_status::NotPrinted;
     } catch (const std::exception& exception) {
         // The layer's Exception and anything else that escapes are shown in
         // the error box rather than ending the program without a word.
         Application->ShowException(exception);
     }
-    return 0;
+    return exit_status::Success;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -72,6 +73,23 @@ OpenedTarget OpenTargetFound(const std::string& targetPath, os::FileAccess acces
 
 os::File OpenTarget(const std::string& targetPath, os::FileAccess access) {
     return OpenTargetFound(targetPath, access).File;
+}
+
+// How long a look or a switch waits for another copy's: a copy's look takes
+// milliseconds, and its switch little longer, but for its syncs. As long as
+// a read waits for a lease held elsewhere, so that a look still answers
+// within its time limit (timed_look.h).
+constexpr auto kTurnWait = std::chrono::seconds(1);
+
+// This copy's turn at the file, for everything that opens it: a look's open
+// counts against another copy's trial of the lease as a host's would, and a
+// look beside a switch would read it half done. An empty path has none.
+os::Turn TakeTurn(const std::string& targetPath) {
+    if (targetPath.empty()) {
+        return {};
+    }
+    const FolderAndName target = SplitTarget(targetPath);
+    return os::Turn::Take(target.Folder, target.Name, kTurnWait);
 }
 
 SwitchBlock BlockOf(os::UpdateRefusal refusal) {
@@ -190,6 +208,31 @@ bool WriteInDurableOrder(os::File& file, const PatchTable& table) {
     return WriteBody(file, table) && file.Sync() && WriteRow(file, table[kProbeRow]) && file.Sync();
 }
 
+// What the file open for reading holds, and what would keep a switch from
+// writing it.
+TargetLook LookAtOpened(const os::File& file) {
+    if (!HoldsEveryPosition(file)) {
+        return {TargetState::Unrecognised};
+    }
+    TargetState state = TargetState::Unreadable;
+    switch (ReadContents(file, kLongStretch)) {
+    case Contents::Default:
+        state = TargetState::Default;
+        break;
+    case Contents::New:
+        state = TargetState::New;
+        break;
+    case Contents::Mixed:
+        state = TargetState::Mixed;
+        break;
+    case Contents::Foreign:
+        return {TargetState::Unrecognised};
+    case Contents::Unread:
+        return {TargetState::Unreadable};
+    }
+    return {state, BlockOf(file.UpdateRefused())};
+}
+
 } // namespace
 
 std::string TargetRelativePath() {
@@ -213,16 +256,8 @@ TargetLocation TargetLocationOf(std::string_view ownName) {
 
 TargetLocation ResolveTargetPath() { return TargetLocationOf(os::ExecutableFileName()); }
 
-std::string FoundTargetPath(const std::string& targetPath) {
-    std::string found = OpenTargetFound(targetPath, os::FileAccess::Read).Path;
-    if (found.empty()) {
-        return found;
-    }
-    const FolderAndName target = SplitTarget(found);
-    return target.Folder + os::CaseOnDiskOf(target.Folder, target.Name);
-}
-
 bool ProbeInstalled(const std::string& targetPath) {
+    const os::Turn turn = TakeTurn(targetPath);
     const os::File file = OpenTarget(targetPath, os::FileAccess::Read);
     if (!file) {
         return false;
@@ -235,39 +270,37 @@ TargetLook LookAtTarget(const std::string& targetPath) {
     if (targetPath.empty()) {
         return {TargetState::FolderUnknown};
     }
-    const os::File file = OpenTarget(targetPath, os::FileAccess::Read);
-    if (!file) {
-        return {file.NoRegularFile() ? TargetState::NoFile : TargetState::Unreadable};
-    }
-    if (!HoldsEveryPosition(file)) {
-        return {TargetState::Unrecognised};
-    }
-    TargetState state = TargetState::Unreadable;
-    switch (ReadContents(file, kLongStretch)) {
-    case Contents::Default:
-        state = TargetState::Default;
-        break;
-    case Contents::New:
-        state = TargetState::New;
-        break;
-    case Contents::Mixed:
-        state = TargetState::Mixed;
-        break;
-    case Contents::Foreign:
-        return {TargetState::Unrecognised};
-    case Contents::Unread:
+    // Another copy that keeps its turn this long is stuck in it, and the
+    // file may be half switched.
+    const os::Turn turn = TakeTurn(targetPath);
+    if (turn.Missed()) {
         return {TargetState::Unreadable};
     }
-    return {state, BlockOf(file.UpdateRefused())};
+    const OpenedTarget opened = OpenTargetFound(targetPath, os::FileAccess::Read);
+    if (!opened.File) {
+        if (opened.File.LedOutOfFolder()) {
+            return {TargetState::LinkedOut};
+        }
+        return {opened.File.NoRegularFile() ? TargetState::NoFile : TargetState::Unreadable};
+    }
+    TargetLook look = LookAtOpened(opened.File);
+    const FolderAndName found = SplitTarget(opened.Path);
+    look.Found = found.Folder + os::CaseOnDiskOf(found.Folder, found.Name);
+    return look;
 }
 
 SwitchOutcome SwitchTarget(const std::string& targetPath, const PatchTable& table) {
+    const TargetState wanted = &table == &NewData ? TargetState::New : TargetState::Default;
+    const os::Turn turn = TakeTurn(targetPath);
+    if (turn.Missed()) {
+        return {WriteResult::CouldNotOpen, SwitchBlock::None, wanted};
+    }
     os::File file = OpenTarget(targetPath, os::FileAccess::Update);
     if (!file) {
-        return {WriteResult::CouldNotOpen, BlockOf(file.Refused())};
+        return {WriteResult::CouldNotOpen, BlockOf(file.Refused()), wanted};
     }
     if (!HoldsEveryPosition(file)) {
-        return {WriteResult::TooShort};
+        return {WriteResult::TooShort, SwitchBlock::None, wanted};
     }
     switch (ReadContents(file, 1)) {
     case Contents::Default:
@@ -276,11 +309,12 @@ SwitchOutcome SwitchTarget(const std::string& targetPath, const PatchTable& tabl
         break;
     case Contents::Foreign:
     case Contents::Unread:
-        return {WriteResult::ForeignData};
+        return {WriteResult::ForeignData, SwitchBlock::None, wanted};
     }
     const bool written = WriteInDurableOrder(file, table);
     const bool closed = file.Close();
-    return {written && closed ? WriteResult::Written : WriteResult::WriteFailed};
+    return {written && closed ? WriteResult::Written : WriteResult::WriteFailed, SwitchBlock::None,
+            wanted};
 }
 
 WriteResult WriteTable(const std::string& targetPath, const PatchTable& table) {

@@ -31,11 +31,6 @@ TargetLocation TargetLocationOf(std::string_view ownName);
 // operating system names it. Does not check that the file exists.
 TargetLocation ResolveTargetPath();
 
-// The name of the regular file that the program reads and writes for
-// targetPath, in the case its folder and its own name have on the disk; empty
-// when there is none it can open.
-std::string FoundTargetPath(const std::string& targetPath);
-
 // True when the file holds the new data set, judged by the probe row (row 0)
 // alone. No path, a path that is not a regular file, and a file that cannot
 // be opened or read there give false.
@@ -49,6 +44,8 @@ enum class TargetState {
                    // switch completes a whole data set
     NoFile,        // nothing at the path, or something that is not a regular file
     FolderUnknown, // the program cannot tell its own folder, so it knows no path at all
+    LinkedOut,     // run as root on Linux: the file, or its folder, is a link that leads out
+                   // of the program's folder, which is not followed
     Unreadable,    // a regular file that cannot be opened or read now: its permissions,
                    // or another program's sharing mode or lease
     NotAnswering,  // the storage did not answer the look in time
@@ -73,12 +70,22 @@ struct TargetLook {
     TargetState State = TargetState::NoFile;
     // Where State is Default, New or Mixed: what keeps a switch from writing.
     SwitchBlock Block = SwitchBlock::None;
+    // The name of the regular file that the look read, in the case its
+    // folder and its own name have on the disk, for naming it to the user;
+    // empty where it opened none.
+    std::string Found = {};
 };
 
 // Opens the file for reading only, once, and reads its length and the 137
 // table positions from that one open, then makes the checks of a switch on
 // that open. Unlike ProbeInstalled it tells every case apart, and what it
 // calls Default, New or Mixed with no Block a switch would write.
+//
+// Copies of the program take turns (os::Turn): each look, probe and switch
+// first waits for another copy's to end, a second at most, and so finds
+// what a switch left, never the other copy itself in the way. A copy that
+// keeps its turn longer is stuck in it: the look finds the file Unreadable,
+// and a switch writes nothing.
 TargetLook LookAtTarget(const std::string& targetPath);
 
 enum class WriteResult {
@@ -110,6 +117,7 @@ WriteResult WriteTable(const std::string& targetPath, const PatchTable& table);
 struct SwitchOutcome {
     WriteResult Result = WriteResult::CouldNotOpen;
     SwitchBlock Block = SwitchBlock::None;
+    TargetState Wanted = TargetState::Default; // the data set it was to write: Default or New
 };
 
 // WriteTable, telling the cause when the file could not be opened for it.

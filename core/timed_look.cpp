@@ -22,9 +22,8 @@ TimedLook::~TimedLook() {
 }
 
 TargetLook TimedLook::Take(std::function<TargetLook()> look) {
-    constexpr TargetLook kNotAnswering{TargetState::NotAnswering};
     if (pending_.valid() && !Answered(pending_)) {
-        return kNotAnswering;
+        return {TargetState::NotAnswering};
     }
     // The look before has answered: its thread has only to end.
     if (looker_.joinable()) {
@@ -36,7 +35,13 @@ TargetLook TimedLook::Take(std::function<TargetLook()> look) {
     pending_ = task.get_future();
     looker_ = std::thread(std::move(task));
     if (pending_.wait_for(limit_) != std::future_status::ready) {
-        return kNotAnswering;
+        return {TargetState::NotAnswering};
     }
     return pending_.get();
+}
+
+TargetLook TimedLook::LookAt(const std::string& targetPath) {
+    // The thread may outlive the caller: it gets the path as a copy of its
+    // own.
+    return Take([path = targetPath] { return LookAtTarget(path); });
 }

@@ -22,11 +22,13 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <string>
 #include <thread>
 
-// About a second, a little longer than a read waits for a lease held
-// elsewhere to be let go, so that a file leased for longer is told as kept
-// from reading rather than as not answering.
+// About a second, a little longer than a look waits for another copy's turn
+// at the file, or a read for a lease held elsewhere to be let go, so that a
+// file kept for longer is told as kept from reading rather than as not
+// answering.
 inline constexpr std::chrono::milliseconds kLookTimeLimit{1500};
 
 class TimedLook {
@@ -41,6 +43,11 @@ public:
     // reaches the caller. look must own what it uses, as it may outlive
     // both this object and the caller.
     TargetLook Take(std::function<TargetLook()> look);
+
+    // The look at the terrain file at targetPath (LookAtTarget), as Take
+    // gives it: the look that every caller takes, the dialog and the
+    // command line alike.
+    TargetLook LookAt(const std::string& targetPath);
 
 private:
     std::chrono::milliseconds limit_;

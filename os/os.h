@@ -1,11 +1,12 @@
 // What the program needs from the operating system: its own file name, the
-// rules of its paths, and the terrain file as an owning file object opened by
-// a UTF-8 name. The core uses all of it; the entry only the program's own
-// name, for the application's title. Each system has one implementation
-// folder, with files of the same names defining the same functions; the build
-// picks it.
+// rules of its paths, the terrain file as an owning file object opened by a
+// UTF-8 name, and the turn that copies of the program take at it. The core
+// uses all of it; the entry only the program's own name, for the
+// application's title. Each system has one implementation folder, with files
+// of the same names defining the same functions; the build picks it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -106,6 +107,11 @@ public:
     // program's sharing mode or lease), which is there all the same.
     [[nodiscard]] bool NoRegularFile() const { return noRegularFile_; }
 
+    // For an empty File with no regular file at the name: whether the name
+    // is a link, at the file or at a folder of it, that leads out of the
+    // folder, which Open run as root does not follow.
+    [[nodiscard]] bool LedOutOfFolder() const { return ledOutOfFolder_; }
+
     // For an empty File that an update's Open refused: the cause it met;
     // None where it was not refused for one of these.
     [[nodiscard]] UpdateRefusal Refused() const { return refused_; }
@@ -145,6 +151,11 @@ private:
         file.noRegularFile_ = true;
         return file;
     }
+    static File LinkOutOfFolder() {
+        File file = NothingRegularThere();
+        file.ledOutOfFolder_ = true;
+        return file;
+    }
     static File RefusedFor(UpdateRefusal refusal) {
         File file;
         file.refused_ = refusal;
@@ -152,7 +163,39 @@ private:
     }
     std::unique_ptr<System> system_;
     bool noRegularFile_ = false;
+    bool ledOutOfFolder_ = false;
     UpdateRefusal refused_ = UpdateRefusal::None;
+};
+
+// One copy's turn at the terrain file: while one copy of the program holds
+// it, no other copy on this system looks at the file or switches it, so that
+// none takes another's look or switch for a host's, nor reads a switch half
+// done. It is the program's own: no other program takes it or is kept out by
+// it, and neither the kernel's lease nor Windows' sharing counts it as a
+// holder of the file. It is let go when the Turn goes.
+class Turn {
+public:
+    // Waits at most `longest` for the turn at the file `name` below `folder`
+    // (as for File::Open). Where there is no turn to be had, as where
+    // nothing stands at the name, the Turn holds none and none is missed:
+    // what is there is looked at as it is.
+    static Turn Take(const std::string& folder, const std::string& name,
+                     std::chrono::milliseconds longest);
+
+    Turn();
+    Turn(Turn&& other) noexcept;
+    Turn& operator=(Turn&& other) noexcept;
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+    ~Turn();
+
+    // Whether another copy held the turn all the while Take waited.
+    [[nodiscard]] bool Missed() const { return missed_; }
+
+private:
+    struct System; // the system's own hold on the turn
+    std::unique_ptr<System> system_;
+    bool missed_ = false;
 };
 
 } // namespace os

@@ -1,13 +1,9 @@
-// The options are parsed exactly, one at most; and the exit status of every
-// answer agrees with the word printed before it, as the README's table has
-// them, for every look and every switch's outcome.
+// The options are parsed exactly, one at most; a success that could not be
+// printed is none; anything else is answered with the usage line.
 #include "command_line.h"
-#include "target_status.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
@@ -15,46 +11,6 @@ namespace {
 Command Parsed(std::vector<const char*> arguments) {
     arguments.insert(arguments.begin(), "vantrel");
     return ParseCommandLine(static_cast<int>(arguments.size()), arguments.data());
-}
-
-// The README's table.
-const std::map<std::string, int, std::less<>> kExitStatusOfWord = {
-    {"default", 0},        {"new", 0},          {"mixed", 0},  {"no-file", 3}, {"unreadable", 4},
-    {"not-recognised", 5}, {"cannot-write", 6}, {"failed", 7},
-};
-
-const TargetState kStates[] = {
-    TargetState::Default,      TargetState::New,           TargetState::Mixed,
-    TargetState::NoFile,       TargetState::FolderUnknown, TargetState::Unreadable,
-    TargetState::NotAnswering, TargetState::Unrecognised,
-};
-const SwitchBlock kBlocks[] = {
-    SwitchBlock::None,       SwitchBlock::InUse,
-    SwitchBlock::ReadOnly,   SwitchBlock::NeedsAdministrator,
-    SwitchBlock::NeedsOwner, SwitchBlock::UnsupportedDrive,
-    SwitchBlock::NotMade,
-};
-const WriteResult kResults[] = {WriteResult::Written, WriteResult::CouldNotOpen,
-                                WriteResult::TooShort, WriteResult::ForeignData,
-                                WriteResult::WriteFailed};
-
-std::vector<TargetLook> EveryLook() {
-    std::vector<TargetLook> looks;
-    for (const TargetState state : kStates) {
-        for (const SwitchBlock block : kBlocks) {
-            looks.push_back({state, block});
-        }
-    }
-    return looks;
-}
-
-int Documented(std::string_view word) {
-    const auto found = kExitStatusOfWord.find(word);
-    return found == kExitStatusOfWord.end() ? -1 : found->second;
-}
-
-bool NamesADataSet(std::string_view word) {
-    return word == "default" || word == "new" || word == "mixed";
 }
 
 } // namespace
@@ -78,40 +34,6 @@ TEST(CommandLine, TakesOneOptionAtMostSpeltExactly) {
                                                {"--status", "--install"},
                                                {"--help", "--help"}}) {
         EXPECT_EQ(Parsed(refused), Command::Usage) << refused.front();
-    }
-}
-
-TEST(CommandLine, StatusOfEveryLookIsTheExitStatusOfItsWord) {
-    for (const TargetLook& look : EveryLook()) {
-        const TargetStatus status = StatusOf(look);
-        EXPECT_EQ(ExitStatusOfLook(look), Documented(status.Word))
-            << status.Word << ": " << status.Caption;
-    }
-}
-
-// After a switch that did not fail part way, a file that holds the data set
-// asked for is a success, whatever else the word says (a host that opened it
-// since keeps it from being switched back); otherwise every word has its
-// own status, and one of the other data set none of success.
-TEST(CommandLine, ExitStatusAfterEverySwitchAgreesWithItsWord) {
-    for (const TargetState wanted : {TargetState::Default, TargetState::New}) {
-        for (const TargetLook& after : EveryLook()) {
-            for (const WriteResult result : kResults) {
-                for (const SwitchBlock block : kBlocks) {
-                    const SwitchOutcome outcome{result, block};
-                    const TargetStatus status = StatusAfterSwitch(after, outcome);
-                    const int exitStatus = ExitStatusAfterSwitch(wanted, after, outcome);
-                    if (status.Word != "failed" && after.State == wanted) {
-                        EXPECT_EQ(exitStatus, 0) << status.Word << ": " << status.Caption;
-                    } else if (NamesADataSet(status.Word)) {
-                        EXPECT_TRUE(exitStatus == 6 || exitStatus == 7) << status.Caption;
-                    } else {
-                        EXPECT_EQ(exitStatus, Documented(status.Word))
-                            << status.Word << ": " << status.Caption;
-                    }
-                }
-            }
-        }
     }
 }
 

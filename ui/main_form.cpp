@@ -58,11 +58,8 @@ void TForm1::UpdateStatus() {
 
 // The look runs on a thread of its own, so that a drive that stops answering
 // keeps the dialog waiting about a second at most; it then shows that the
-// drive does not answer. The thread may outlive the form: it gets the path
-// as a copy of its own.
-TargetLook TForm1::LookNow() {
-    return Looks.Take([path = TargetPath] { return LookAtTarget(path); });
-}
+// drive does not answer.
+TargetLook TForm1::LookNow() { return Looks.LookAt(TargetPath); }
 
 void TForm1::ShowStatus(const TargetStatus& status) {
     Button1->SetEnabled(status.Restore);

@@ -1,9 +1,12 @@
 // The Linux program's start: an option is answered on standard output and
-// standard error (command_line.h), before any display is opened.
+// standard error (command_line.h), before any display is opened. An answer
+// that meets a closed pipe is not printed, whatever the parent left SIGPIPE
+// at, which would otherwise end the program there and then.
 #include "system_start.h"
 
 #include "command_line.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -24,6 +27,7 @@ std::optional<int> SystemStart(int argc, char* argv[]) {
     if (!answer) {
         return std::nullopt;
     }
+    std::signal(SIGPIPE, SIG_IGN);
     const bool output = Printed(answer->Output, stdout);
     const bool errors = Printed(answer->Errors, stderr);
     return ExitStatusOnceWritten(*answer, output && errors);

@@ -19,6 +19,11 @@
 //   Where the kernel grants no lease, for whatever reason (the file is in
 //   use; this user is not the file's owner and lacks CAP_LEASE; the file
 //   system has no leases), the file counts as held, and nothing is written.
+// - Before it opens the file for writing, an update makes the checks of a
+//   look (below) on a descriptor open for reading only, and refuses where
+//   they find a cause: an open for writing breaks another process's read
+//   lease, which the trial lease on a reader is refused by without breaking
+//   it, so that a holder's lease is broken only by an update that writes.
 // - While the lease is held, others' opens wait for the switch to be whole,
 //   with two exceptions that no lease can close: an opener waits at most
 //   the kernel's lease-break time (45 s by default), and gets in mid-switch
@@ -33,9 +38,10 @@
 //   out the kernel's lease-break time with it.
 // - Each refusal of an update names its cause (os.h). A file open for
 //   reading tells the cause an update would meet now by the same checks,
-//   none of which writes or opens anything for writing: the file system;
-//   any write permission bit; a read-only mount; the immutable and
-//   append-only flags; write permission as the update's open would ask it;
+//   none of which writes or opens anything for writing: any write
+//   permission bit; a read-only mount, before the file system, as one
+//   that no switch may write is read-only whichever it is; the file system;
+//   the immutable and append-only flags; write permission as the update's open would ask it;
 //   and the lease itself, taken on the reading descriptor and let go at
 //   once. The kernel grants a write lease on a descriptor open for reading
 //   only while no other open or map of the file exists, so it tells whether
@@ -44,7 +50,8 @@
 //   made in the microseconds it is held waits for it, or fails at once with
 //   O_NONBLOCK, as during a switch.
 // - Run as root, a name that leads out of the folder reaches no file: there
-//   is no regular file at it, as where a link leads nowhere.
+//   is no regular file at it, as where a link leads nowhere, and the File
+//   tells that a link led out.
 // - A sync is fdatasync: the bytes written reach the device, and no later
 //   write can be put there before them.
 #include "os.h"
@@ -140,9 +147,15 @@ std::optional<UpdateRefusal> HoldAlone(int descriptor, WriteLease& lease) {
     return std::nullopt;
 }
 
-// What the update's open checks before it opens anything for writing.
+// What the update's open checks before it opens anything for writing. A
+// read-only mount is read-only whatever its file system: squashfs and
+// ISO 9660, which the lease's list does not hold, are always mounted so.
 UpdateRefusal RefusalBeforeOpening(int descriptor, const struct stat& status) {
     if ((status.st_mode & kAnyWrite) == 0) {
+        return UpdateRefusal::ReadOnly;
+    }
+    struct statvfs mount {};
+    if (fstatvfs(descriptor, &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0) {
         return UpdateRefusal::ReadOnly;
     }
     return LeaseSeesEveryHolder(descriptor) ? UpdateRefusal::None : UpdateRefusal::UnsupportedDrive;
@@ -165,6 +178,60 @@ Descriptor ReadOnceLetGo(const Descriptor& looked) {
     }
 }
 
+// Why an update would be refused now, by the checks on a descriptor open for
+// reading only, in the order of the update's own refusals. Write permission
+// is asked of the file itself, through this process's descriptor of it, as
+// the update's open would ask it: the owner's, a group's or an access list's.
+// letGo turns false where the trial lease was not let go.
+UpdateRefusal ReaderRefusal(int descriptor, const struct stat& status, bool& letGo) {
+    const UpdateRefusal before = RefusalBeforeOpening(descriptor, status);
+    if (before != UpdateRefusal::None) {
+        return before;
+    }
+    int flags = 0;
+    if (ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
+        (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0) {
+        return UpdateRefusal::ReadOnly;
+    }
+    const std::string itself = "/proc/self/fd/" + std::to_string(descriptor);
+    if (faccessat(AT_FDCWD, itself.c_str(), W_OK, AT_EACCESS) != 0) {
+        return OpenRefusal(errno, status);
+    }
+    WriteLease lease;
+    if (!lease.Take(descriptor)) {
+        return LeaseRefusal(errno);
+    }
+    letGo = lease.Release();
+    return UpdateRefusal::None;
+}
+
+// An update's open for writing would break another process's read lease
+// on the file, so the update first makes a look's checks, the trial lease
+// among them, on a descriptor open for reading only, which breaks none, and
+// opens the file for writing only where they find nothing in the way. The
+// reading descriptor is closed before that, as the lease would count it.
+// The cause found; None where a call failed, as the update then writes
+// nothing either; nothing where the update may open the file.
+std::optional<UpdateRefusal> RefusalOfLook(const FileBeneath& file, const struct stat& looked) {
+    Descriptor reading(file.Open(O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!reading) {
+        return OpenRefusal(errno, looked);
+    }
+    struct stat status {};
+    if (fstat(reading.Get(), &status) != 0 || !SameFile(status, looked)) {
+        return UpdateRefusal::None;
+    }
+    bool letGo = true;
+    const UpdateRefusal refusal = ReaderRefusal(reading.Get(), status, letGo);
+    if (refusal != UpdateRefusal::None) {
+        return refusal;
+    }
+    if (!letGo || !reading.Close()) {
+        return UpdateRefusal::None;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 // The stretch to hold is not locked: the lease already refuses the update
@@ -179,18 +246,26 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
         // EXDEV and ELOOP: led out of the folder, or through /proc's links.
         const bool nothing =
             errno == ENOENT || errno == ENOTDIR || errno == EXDEV || errno == ELOOP;
-        return nothing ? NothingRegularThere() : File();
+        if (!nothing) {
+            return {};
+        }
+        return file.LeadsOutOfFolder() ? LinkOutOfFolder() : NothingRegularThere();
     }
     if (fstat(found.Get(), &looked) != 0) {
         return {};
     }
     if (!S_ISREG(looked.st_mode)) {
-        return NothingRegularThere();
+        // Without openat2, a link at the name is found itself.
+        return S_ISLNK(looked.st_mode) && file.LeadsOutOfFolder() ? LinkOutOfFolder()
+                                                                  : NothingRegularThere();
     }
     if (update) {
         const UpdateRefusal refusal = RefusalBeforeOpening(found.Get(), looked);
         if (refusal != UpdateRefusal::None) {
             return RefusedFor(refusal);
+        }
+        if (const std::optional<UpdateRefusal> seen = RefusalOfLook(file, looked)) {
+            return RefusedFor(*seen);
         }
     }
     // The name once more, now to read or write it: without waiting, as by
@@ -216,34 +291,9 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
     return File(std::move(system));
 }
 
-// In the order of the update's own refusals. Write permission is asked of
-// the file itself, through this process's descriptor of it, as the update's
-// open would ask it: the owner's, a group's or an access list's.
 UpdateRefusal File::UpdateRefused() const {
-    const int descriptor = system_->Opened.Get();
-    const UpdateRefusal before = RefusalBeforeOpening(descriptor, system_->Status);
-    if (before != UpdateRefusal::None) {
-        return before;
-    }
-    struct statvfs mount {};
-    if (fstatvfs(descriptor, &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0) {
-        return UpdateRefusal::ReadOnly;
-    }
-    int flags = 0;
-    if (ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0 &&
-        (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0) {
-        return UpdateRefusal::ReadOnly;
-    }
-    const std::string itself = "/proc/self/fd/" + std::to_string(descriptor);
-    if (faccessat(AT_FDCWD, itself.c_str(), W_OK, AT_EACCESS) != 0) {
-        return OpenRefusal(errno, system_->Status);
-    }
-    WriteLease lease;
-    if (!lease.Take(descriptor)) {
-        return LeaseRefusal(errno);
-    }
-    lease.Release();
-    return UpdateRefusal::None;
+    bool letGo = true;
+    return ReaderRefusal(system_->Opened.Get(), system_->Status, letGo);
 }
 
 File::File() = default;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <string>
 
 namespace os {
 
@@ -34,6 +36,19 @@ Descriptor WalkWithoutLinks(int folder, const std::string& name, int flags) {
         reached = std::move(next);
         start = slash + 1;
     }
+}
+
+// The name of what a descriptor reaches, as /proc tells it; empty when it
+// cannot.
+std::string NameOf(const Descriptor& descriptor) {
+    const std::string link = "/proc/self/fd/" + std::to_string(descriptor.Get());
+    std::string name(PATH_MAX, '\0');
+    const ssize_t length = readlink(link.c_str(), name.data(), name.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= name.size()) {
+        return {};
+    }
+    name.resize(static_cast<std::size_t>(length));
+    return name;
 }
 
 } // namespace
@@ -75,6 +90,23 @@ Descriptor FileBeneath::Open(int flags) const {
         opened = WalkWithoutLinks(directory_.Get(), name_, flags);
     }
     return opened;
+}
+
+} // namespace os
+
+namespace os {
+
+bool FileBeneath::LeadsOutOfFolder() const {
+    if (!withinFolder_ || !directory_) {
+        return false;
+    }
+    const Descriptor reached(open((folder_ + name_).c_str(), O_PATH | O_CLOEXEC));
+    if (!reached) {
+        return false;
+    }
+    const std::string folder = NameOf(directory_);
+    const std::string name = NameOf(reached);
+    return !folder.empty() && !name.empty() && !name.starts_with(folder + '/');
 }
 
 } // namespace os

@@ -30,6 +30,12 @@ public:
     // empty, with errno set, when there is nothing this program may reach.
     [[nodiscard]] Descriptor Open(int flags) const;
 
+    // Whether the name, kept within the folder, is a link that leads out of
+    // it: where it leads, with every link followed, lies outside the folder.
+    // Only for telling the user why nothing was reached: nothing is opened
+    // there but to name it.
+    [[nodiscard]] bool LeadsOutOfFolder() const;
+
 private:
     std::string folder_;
     std::string name_;

@@ -62,6 +62,8 @@ Shown ShownFor(TargetState state) {
         return {NoFileStatus(), false, false};
     case TargetState::FolderUnknown:
         return {"Cannot tell this program's folder", false, false};
+    case TargetState::LinkedOut:
+        return {"Terrain file links out of this program's folder", false, false};
     case TargetState::Unreadable:
         return {kUnreadableStatus, false, false};
     case TargetState::NotAnswering:
@@ -710,10 +712,10 @@ TEST_F(DialogTest, EveryStatusFitsTheLabel) {
     SKIP_UNLESS_ABLE(*driver, Ability::Text);
     InstallTerrain(DefaultData);
     ASSERT_NE(OpenDialog(), nullptr);
-    const TargetState states[] = {TargetState::Default,       TargetState::New,
-                                  TargetState::Mixed,         TargetState::NoFile,
-                                  TargetState::FolderUnknown, TargetState::Unreadable,
-                                  TargetState::NotAnswering,  TargetState::Unrecognised};
+    const TargetState states[] = {
+        TargetState::Default,    TargetState::New,           TargetState::Mixed,
+        TargetState::NoFile,     TargetState::FolderUnknown, TargetState::LinkedOut,
+        TargetState::Unreadable, TargetState::NotAnswering,  TargetState::Unrecognised};
     const SwitchBlock blocks[] = {SwitchBlock::None,       SwitchBlock::InUse,
                                   SwitchBlock::ReadOnly,   SwitchBlock::NeedsAdministrator,
                                   SwitchBlock::NeedsOwner, SwitchBlock::UnsupportedDrive,

@@ -9,6 +9,7 @@
 #   texts_folder      the folder beside the program that cmake --install
 #                     puts the user guide in
 #   version           the project's version
+#   copies_at_once    how many copies of the program it starts side by side
 # and defines
 #   run_quietly ARG...     runs the program in "$host" from "$elsewhere"
 #                          through "${launcher[@]}", with no display, its
@@ -291,4 +292,115 @@ scenario_quiet_no_window() {
     [[ $quiet_status != 0 && $(<"$work/errors") =~ window|display ]] ||
         fail "without an option the program did not want a display: ended with $quiet_status"
     echo "without an option: exit $quiet_status, $(<"$work/errors")"
+}
+
+# run_copy OUT ARG...: the program run as run_quietly runs it, in the
+# background beside others, its answer in OUT and its exit status in
+# OUT.status; the background process added to copy_pids.
+run_copy() {
+    local out=$1
+    shift
+    (
+        quiet_out=$out run_quietly "$@"
+        echo "$quiet_status" >"$out.status"
+    ) &
+    copy_pids+=($!)
+}
+
+# answer_of OUT: the word, the text and the exit status of a copy's answer,
+# apart by tabs, as a copy's line ends on its platform.
+answer_of() {
+    printf '%s\t%s\n' "$(cut -f 1,2 "$1" | tr -d '\r')" "$(<"$1.status")"
+}
+
+# reads_until_switched NAME: --status in a loop until "$work/switched" is
+# there, or the test is over, each answer in "$work/NAME.N".
+reads_until_switched() {
+    local read=0
+    while [[ -d $work && ! -e $work/switched ]]; do
+        quiet_out="$work/$1.$read" run_quietly --status
+        echo "$quiet_status" >"$work/$1.$read.status"
+        read=$((read + 1))
+    done
+}
+
+scenario_quiet_copies_side_by_side() {
+    # Copies of the program take turns at the file, each look and each
+    # switch in a turn of its own: none counts another as the host, and
+    # none reads another's switch half done. Each row starts COPIES copies
+    # of --status at once, or READERS copies each reading in a loop beside
+    # one that makes SWITCHES switches, to the new data and back in turn:
+    # every switch succeeds, and every read finds one whole data set.
+    install_host
+    local default new
+    default=$(printf 'default\tCurrently Installed - Default Orlestan\t0')
+    new=$(printf 'new\tCurrently Installed - NEW Orlestan\t0')
+    local copies readers switches copy switch answer option wanted reads copy_pids
+    while read -r copies readers switches; do
+        rm -f "$work"/at-once.* "$work"/reader-* "$work"/switch.* "$work/switched"
+        copy_pids=()
+        for ((copy = 0; copy < copies; ++copy)); do
+            run_copy "$work/at-once.$copy" --status
+        done
+        ((copies == 0)) || wait "${copy_pids[@]}"
+        for ((copy = 0; copy < copies; ++copy)); do
+            answer=$(answer_of "$work/at-once.$copy")
+            [[ $answer == "$default" ]] || fail "of $copies copies at once, one answered: $answer"
+        done
+        ((copies == 0)) || echo "$copies copies at once: each said default"
+
+        local reader_pids=()
+        for ((copy = 0; copy < readers; ++copy)); do
+            reads_until_switched "reader-$copy" &
+            reader_pids+=($!)
+            helper_pids+=($!)
+        done
+        for ((switch = 0; switch < switches; ++switch)); do
+            option=--install wanted=$new
+            if ((switch % 2 == 1)); then
+                option=--restore wanted=$default
+            fi
+            quiet_out="$work/switch.$switch" run_quietly "$option"
+            echo "$quiet_status" >"$work/switch.$switch.status"
+            answer=$(answer_of "$work/switch.$switch")
+            [[ $answer == "$wanted" ]] || fail "switch $((switch + 1)), $option, answered: $answer"
+        done
+        touch "$work/switched"
+        ((readers == 0)) || wait "${reader_pids[@]}"
+        reads=0
+        for answer in "$work"/reader-*.status; do
+            [[ -e $answer ]] || continue
+            answer=$(answer_of "${answer%.status}")
+            [[ $answer == "$default" || $answer == "$new" ]] ||
+                fail "a reader beside $switches switches answered: $answer"
+            reads=$((reads + 1))
+        done
+        ((readers == 0)) || echo "$readers readers beside $switches switches: $reads reads, each whole"
+    done <<EOF
+$copies_at_once 0 0
+0 3 12
+EOF
+    file_holds default || fail "the switches did not end with the default data"
+}
+
+scenario_quiet_closed_pipe() {
+    # An answer into a pipe whose reader has gone is not printed: exit
+    # status 1, with SIGPIPE at its default in the program, as a shell
+    # leaves it, and not the end of the program by the signal. A switch is
+    # made all the same: only its answer is lost.
+    install_host
+    # shellcheck disable=SC2034 # run_quietly reads it
+    launcher=(python3 -c 'import os, signal, sys
+reader, writer = os.pipe()
+os.close(reader)
+os.dup2(writer, 1)
+signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+os.execvp(sys.argv[1], sys.argv[1:])')
+    local option
+    for option in --status --install --help --version; do
+        quiet_out=/dev/null run_quietly "$option"
+        ((quiet_status == 1)) || fail "$option into a closed pipe ended with $quiet_status"
+        echo "$option into a closed pipe: exit 1"
+    done
+    file_holds new || fail "--install into a closed pipe did not switch"
 }

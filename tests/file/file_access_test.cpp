@@ -1,7 +1,8 @@
 // What both systems promise of the terrain file, run on each under the same
 // names: it is found whatever the case of its names; a file another program
 // holds, or that is read-only, is never written; an update keeps every other
-// writer out; a file past a 32-bit length is patched; what is no regular
+// writer out; another copy's turn at the file keeps a look and a switch
+// out, a second at most; a file past a 32-bit length is patched; what is no regular
 // file counts as missing; and the program finds its own folder from
 // anywhere. How each system holds, protects or makes these files is in its
 // own file_access_system.cpp.
@@ -17,9 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -133,6 +137,34 @@ TEST_F(FileAccess, AnUpdateInProgressKeepsOtherWritersOut) {
     EXPECT_EQ(ReadFileBytes(Terrain()), original);
 
     EXPECT_TRUE(AnotherWriterGetsIn(Terrain()));
+    EXPECT_EQ(WriteTable(TargetPath(), DefaultData), WriteResult::Written);
+}
+
+// Copies of the program take turns at the file. Where another copy keeps
+// its turn longer than a look waits, as one stuck on its drive would, the
+// file reads as unreadable and a switch writes nothing; once the turn is let
+// go, both go ahead. The other copy is a thread of this test's, as each
+// thread's turn keeps out every other thread's.
+TEST_F(FileAccess, AnotherCopysTurnKeptTooLongLeavesTheFileUnreadAndUnwritten) {
+    MakeTerrain();
+    std::promise<bool> taken;
+    std::promise<void> letGo;
+    std::thread otherCopy([&] {
+        const os::Turn turn =
+            os::Turn::Take(Folder(), TargetRelativePath(), std::chrono::seconds(10));
+        taken.set_value(!turn.Missed());
+        letGo.get_future().wait();
+    });
+    ASSERT_TRUE(taken.get_future().get());
+    const TargetState whileKept = LookAtTarget(TargetPath()).State;
+    const WriteResult switchedWhileKept = WriteTable(TargetPath(), DefaultData);
+    letGo.set_value();
+    otherCopy.join();
+    EXPECT_EQ(whileKept, TargetState::Unreadable);
+    EXPECT_EQ(switchedWhileKept, WriteResult::CouldNotOpen);
+    EXPECT_EQ(ReadFileBytes(Terrain()), original);
+
+    EXPECT_EQ(LookAtTarget(TargetPath()).State, TargetState::New);
     EXPECT_EQ(WriteTable(TargetPath(), DefaultData), WriteResult::Written);
 }
 

@@ -4,9 +4,9 @@
 #
 # The Linux program as a user meets it, on the test display that CTest
 # starts: the scenarios every program goes through (tests/end_to_end/), and
-# seven of its own, no_display, fifo, files_written, lock_and_lease,
-# own_folder_unknown, drive_stops_answering and
-# drive_stops_answering_in_a_switch.
+# nine of its own, no_display, fifo, files_written, lock_and_lease,
+# own_folder_unknown, drive_stops_answering, drive_stops_answering_in_a_switch,
+# quiet_drive_stops_answering and read_lease_after_showing.
 # VERSION is the project's, which --version prints; the scenarios of a
 # switch held up (queued_click, queued_keys, switch_waits_for_the_drive)
 # load the library SLOW_SYNC into the program, which holds its syncs up;
@@ -24,6 +24,8 @@ version=${7:-} slow_sync=${8:-} keep_from_reading=${9:-} make_cannot_write=${10:
 program_name=vantrel
 terrain_name=terrains/qtv7eur.lcf
 texts_folder=vantrel-texts
+# shellcheck disable=SC2034 # command_line.sh reads it
+copies_at_once=40
 # The window manager would frame the dialog; there is none.
 frame_above=0
 # The sizes of the window's icon, those of the Windows program's (scenarios.sh).
@@ -551,6 +553,77 @@ scenario_drive_stops_answering_in_a_switch() {
     expect_exit
 }
 new_or_mixed() { dialog_shows new restore || dialog_shows mixed restore; }
+
+# A read lease on the terrain file, as a file server's client or an indexer
+# may take one, until "$work/let-lease" exists: "$work/lease" says
+# "holding" once it is held, and "broken" if the kernel tells it that
+# another process opens the file to write it.
+hold_read_lease() {
+    python3 -c 'import fcntl, os, signal, sys, time
+F_SETLEASE = 1024
+def broken(*_):
+    with open(sys.argv[2], "a") as report:
+        report.write("broken\n")
+signal.signal(signal.SIGIO, broken)
+held = os.open(sys.argv[1], os.O_RDONLY)
+fcntl.fcntl(held, F_SETLEASE, fcntl.F_RDLCK)
+with open(sys.argv[2], "a") as report:
+    report.write("holding\n")
+while not os.path.exists(sys.argv[3]):
+    time.sleep(0.05)' "$terrain" "$work/lease" "$work/let-lease" &
+    helper_pids+=($!)
+    wait_for "the read lease to be held" grep -qx holding "$work/lease"
+}
+
+scenario_read_lease_after_showing() {
+    # A program takes a read lease on the file after the dialog has looked:
+    # the click finds it in the way, as the look would, and writes nothing,
+    # without opening the file to write, which would break the lease.
+    install_host
+    start_program
+    expect default install
+    hold_read_lease
+    click install
+    wait_for "the dialog to say the file is in use" \
+        dialog_refuses "Default installed - close the host to switch"
+    file_holds default || fail "a file leased by another program was written"
+    ! grep -qx broken "$work/lease" || fail "the click broke the other program's read lease"
+    touch "$work/let-lease"
+    click close
+    expect_exit
+}
+
+scenario_quiet_drive_stops_answering() {
+    # Each option on a drive that does not answer, its server stopped before
+    # the program starts: the answer comes all the same once the look's
+    # time is up, saying so, with the status of a file that cannot be read
+    # now; no switch is tried, and --help tells it too. Each run's drive
+    # ends with the program, its namespace's first process.
+    make_drive
+    shown_terrain=$terrain
+    local text="Terrain file's drive does not answer" option started took
+    drive_launcher stopped
+    # A program that does not answer is ended with its namespace, the
+    # stopped server among it, which unshare does once it is itself killed.
+    launcher=(timeout -s KILL "$timeout_seconds" "${launcher[@]}")
+    for option in --status --install --restore --help; do
+        started=$(date +%s%N)
+        run_quietly "$option"
+        took=$((($(date +%s%N) - started) / 1000000))
+        if [[ $option == --help ]]; then
+            ((quiet_status == 0)) || fail "--help ended with $quiet_status"
+            grep -qxF "  Status: $text" "$work/out" ||
+                fail "--help does not tell that the drive does not answer: $(<"$work/out")"
+        else
+            expect_answer unreadable "$text"
+        fi
+        echo "$option on a drive that does not answer: exit $quiet_status after $took ms"
+    done
+    # The same drive answering: what the answers above did not see.
+    drive_launcher answering
+    run_quietly --status
+    expect_answer default "Currently Installed - Default Orlestan"
+}
 
 if [[ $scenario != no_display ]]; then
     DISPLAY=$(<"$display_file") || fail "no test display: run this through ctest"

@@ -269,3 +269,43 @@ TEST(FileSystems, AClickSwitchesWhereTheLeaseSeesEveryHolder) {
         {"tmpfs, a map only", Mount::Tmpfs, Holder::MapOnly, false, refused},
     });
 }
+
+// A file system mounted read-only, as squashfs and ISO 9660 always are, is
+// one that no switch may write: its file is read-only, whether or not the
+// lease would see every holder there (ramfs stands for one it would not).
+TEST(FileSystems, AReadOnlyMountIsTheFileReadOnlyWhateverItsFileSystem) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting needs root";
+    }
+    for (const Mount mount : {Mount::Ramfs, Mount::Tmpfs}) {
+        SCOPED_TRACE(mount == Mount::Ramfs ? "ramfs" : "tmpfs");
+        TempFolder folder;
+        const RowFolder row(folder.Path());
+        // The look's block, the switch's block and its result, apart by tens.
+        const int outcome = InChild([&] {
+            if (unshare(CLONE_NEWNS | CLONE_NEWPID) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+                return kCannotMount;
+            }
+            return InChild([&] {
+                const fs::path file = row.Mounted / "qtv7eur.lcf";
+                if (!MountWithFile(mount, row, file) ||
+                    ::mount(nullptr, row.Mounted.c_str(), nullptr, MS_REMOUNT | MS_RDONLY,
+                            nullptr) != 0) {
+                    return kCannotMount;
+                }
+                const TargetLook look = LookAtTarget(Utf8(file));
+                const SwitchOutcome outcome = SwitchTarget(Utf8(file), NewData);
+                return static_cast<int>(look.Block) * 100 + static_cast<int>(outcome.Block) * 10 +
+                       static_cast<int>(outcome.Result);
+            });
+        });
+        if (outcome == kCannotMount) {
+            GTEST_SKIP() << "cannot mount here";
+        }
+        const int readOnly = static_cast<int>(SwitchBlock::ReadOnly);
+        EXPECT_EQ(outcome / 100, readOnly) << "the look";
+        EXPECT_EQ(outcome / 10 % 10, readOnly) << "the switch";
+        EXPECT_EQ(outcome % 10, static_cast<int>(WriteResult::CouldNotOpen));
+    }
+}

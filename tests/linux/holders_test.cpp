@@ -3,7 +3,8 @@
 // however that process holds it, whoever it runs as, and wherever the program
 // itself runs, as the kernel's lease tells. Where the kernel grants the
 // program no lease (it is not the file's owner and lacks CAP_LEASE), nothing
-// is written, though nobody holds the file.
+// is written, though nobody holds the file. A holder's read lease is broken
+// only by a click that will write.
 //
 // Run as root, every row runs; run as another user, the rows that need a
 // second user are passed over, and the test says which.
@@ -20,7 +21,10 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <functional>
@@ -219,4 +223,57 @@ TEST(Holders, AClickWritesOnlyWhenNoOtherProcessHasTheFileOpenOrMapped) {
     if (!passedOver.empty()) {
         std::cout << "Rows passed over: " << passedOver << "\n";
     }
+}
+
+namespace {
+
+volatile std::sig_atomic_t leaseBroken = 0;
+
+void NoteLeaseBroken(int /*signal*/) { leaseBroken = 1; }
+
+} // namespace
+
+// A program that takes a read lease after the dialog has looked, as a file
+// server's client may: the click finds it in the way and writes nothing, and
+// never opens the file to write it, which would break the lease (the kernel
+// would tell its holder with SIGIO, and take the lease back).
+TEST(Holders, ARefusedClickLeavesAReadLeaseUnbroken) {
+    TempFolder folder;
+    const fs::path file = folder.Path() / "qtv7eur.lcf";
+    const Bytes original = MakeTerrainFile(file, DefaultData, kTerrainFileSize, 37);
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        close(ready[0]);
+        close(done[1]);
+        std::signal(SIGIO, NoteLeaseBroken);
+        const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        const char leased = descriptor >= 0 && fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0 ? 1 : 0;
+        if (write(ready[1], &leased, 1) != 1 || leased == 0) {
+            _exit(1);
+        }
+        char byte = 0;
+        while (read(done[0], &byte, 1) != 0 && leaseBroken == 0) {
+        }
+        _exit(leaseBroken != 0 ? 2 : 0);
+    }
+    close(ready[1]);
+    close(done[0]);
+    char leased = 0;
+    const bool held = read(ready[0], &leased, 1) == 1 && leased == 1;
+    close(ready[0]);
+    const SwitchOutcome outcome = held ? SwitchTarget(Utf8(file), NewData) : SwitchOutcome{};
+    close(done[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(held) << "the kernel gave the holder no read lease";
+    EXPECT_EQ(outcome.Result, WriteResult::CouldNotOpen);
+    EXPECT_EQ(outcome.Block, SwitchBlock::InUse);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the click broke the holder's read lease";
+    EXPECT_EQ(ReadFileBytes(file), original);
 }

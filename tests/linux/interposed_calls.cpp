@@ -300,13 +300,27 @@ bool IdentifyWatchedFile(const std::string& path) {
 }
 
 std::vector<Event> CallsBeforeTheReads() {
-    // The look (a descriptor that opens nothing) and its file system, the
-    // open through it, the check that both are the same file, the look's
-    // descriptor closed, then the file system of the file opened, the lock
-    // against other copies and the lease against everyone else.
-    return {{"open"},    {"fstat"}, {"fstatfs"},
-            {"open"},    {"fstat"}, {"close"},
-            {"fstatfs"}, {"flock"}, {.call = "fcntl", .asked = F_WRLCK}};
+    // The look (a descriptor that opens nothing) and its file system; a
+    // look's checks on a descriptor open for reading only, the trial lease
+    // taken and let go on it, and that descriptor closed; the open through
+    // it, the check that both are the same file, the look's descriptor
+    // closed, then the file system of the file opened, the lock against
+    // other copies and the lease against everyone else.
+    return {{"open"},
+            {"fstat"},
+            {"fstatfs"},
+            {"open"},
+            {"fstat"},
+            {"fstatfs"},
+            {.call = "fcntl", .asked = F_WRLCK},
+            {.call = "fcntl", .asked = F_UNLCK},
+            {"close"},
+            {"open"},
+            {"fstat"},
+            {"close"},
+            {"fstatfs"},
+            {"flock"},
+            {.call = "fcntl", .asked = F_WRLCK}};
 }
 
 std::vector<Event> CallsAfterTheLastSync() {

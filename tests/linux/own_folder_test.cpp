@@ -5,8 +5,8 @@
 // folder itself (openat2), and no link at all where it cannot. Run as another
 // user, links are followed: that user reaches only what the user may write
 // anyway. A file that nobody may write is never written, not even by root.
-// A link that is not followed reads as no terrain file at all, as a link
-// that leads nowhere does for any user. A link within the folder is reached
+// A link out of the folder that is not followed reads as no terrain file at
+// all, with a status of its own that says why. A link within the folder is reached
 // even while other processes rename files, which the kernel's walk within
 // the folder may meet.
 //
@@ -115,10 +115,12 @@ TEST(OwnFolder, RootKeepsWithinTheProgramsFolderAndNobodyWritesAReadOnlyFile) {
         fs::create_directories(at.parent_path());
         fs::create_symlink(target, at);
     };
-    // A link that is not followed leads to no file at all, as one that leads
-    // nowhere.
+    // A link out of the folder that is not followed leads to no file at
+    // all, and the look tells why.
     const Outcome reached{true, true, TargetState::New};
-    const Outcome refused{false, false, TargetState::NoFile};
+    const Outcome refused{false, false, TargetState::LinkedOut};
+    // Without openat2 no link is followed, not even one within the folder.
+    const Outcome notFollowed{false, false, TargetState::NoFile};
     const Outcome onlyProbed{true, false, TargetState::New};
     const Case cases[] = {
         {"a plain file", [](const fs::path&) {}, "host/terrains/qtv7eur.lcf", reached, reached,
@@ -140,10 +142,10 @@ TEST(OwnFolder, RootKeepsWithinTheProgramsFolderAndNobodyWritesAReadOnlyFile) {
          [&](const fs::path& root) {
              link("../data/qtv7eur.lcf", root / "host/terrains/qtv7eur.lcf");
          },
-         "host/data/qtv7eur.lcf", reached, refused, reached},
+         "host/data/qtv7eur.lcf", reached, notFollowed, reached},
         {"terrains a link within the folder",
          [&](const fs::path& root) { link("data", root / "host/terrains"); },
-         "host/data/qtv7eur.lcf", reached, refused, reached},
+         "host/data/qtv7eur.lcf", reached, notFollowed, reached},
         {"a file nobody may write",
          [](const fs::path& root) {
              fs::permissions(root / "host/terrains/qtv7eur.lcf", fs::perms(0444));

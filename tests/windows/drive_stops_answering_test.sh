@@ -10,9 +10,10 @@
 # drive_stops_answering: the server is stopped before the program starts.
 # The dialog shows within about two seconds that the drive does not answer,
 # offers neither switch and has the keys on Close, and the program ends
-# when the dialog is closed while the look still waits. (Looking again on
-# coming back to the dialog, one look at a time, is the time-limited look's
-# own test, which runs under Wine too.)
+# when the dialog is closed while the look still waits; then each option of
+# the command line answers that the drive does not answer. (Looking again
+# on coming back to the dialog, one look at a time, is the time-limited
+# look's own test, which runs under Wine too.)
 #
 # drive_stops_answering_in_a_switch: the server is stopped after the look,
 # before the click on Install (at its place in the layout that
@@ -196,4 +197,27 @@ echo "with the drive stopped, the dialog showed that it does not answer after $s
 "$tools/wine-run.sh" "$dialog_state" Vantrel close >/dev/null || fail "the dialog could not be closed"
 expect_exit "while the look waited"
 echo "closed with a look stuck: the program ended"
+
+# Each option answers all the same, once the look's time is up, saying that
+# the drive does not answer: the status of a file that cannot be read now,
+# and no switch tried; --help tells it too.
+text="Terrain file's drive does not answer"
+for option in --status --install --restore --help; do
+    status=0
+    started=$(date +%s%N)
+    (cd "$work" && exec timeout -s KILL 20 wine "$work/host/Vantrel.exe" "$option" </dev/null \
+        >"$work/out" 2>"$work/errors") || status=$?
+    took=$((($(date +%s%N) - started) / 1000000))
+    if [[ $option == --help ]]; then
+        ((status == 0)) || fail "--help ended with $status"
+        tr -d '\r' <"$work/out" | grep -qxF "  Status: $text" ||
+            fail "--help does not tell that the drive does not answer: $(<"$work/out")"
+    else
+        ((status == 4)) || fail "$option ended with $status"
+        [[ $(cut -f 1,2 "$work/out" | tr -d '\r') == "$(printf 'unreadable\t%s' "$text")" ]] ||
+            fail "$option printed: $(<"$work/out")"
+    fi
+    echo "$option on a drive that does not answer: exit $status after $took ms"
+done
+
 kill -CONT "$VANTREL_DRIVE_SERVER"

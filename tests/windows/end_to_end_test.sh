@@ -22,6 +22,9 @@ version=${11:-}
 program_name=Vantrel.exe
 terrain_name='terrains\qtv7eur.lcf'
 texts_folder=Vantrel-texts
+# Few: a burst of many Wine programs at once may crash Wine in a later test.
+# shellcheck disable=SC2034 # command_line.sh reads it
+copies_at_once=8
 # Wine centres the whole window, its caption and frame included; X shows its
 # client area, below the caption.
 frame_above=32
