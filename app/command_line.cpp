@@ -151,6 +151,7 @@ int ExitStatusOfLook(const TargetLook& look) {
         // from being written.
         return exit_status::CannotWrite;
     case TargetState::NoFile:
+    case TargetState::OneFolderTooDeep:
     case TargetState::FolderUnknown:
         return exit_status::NoTerrainFile;
     case TargetState::Unreadable:

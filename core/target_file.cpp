@@ -67,6 +67,24 @@ os::File OpenTarget(const std::string& targetPath, os::FileAccess access) {
     return OpenTargetFound(targetPath, access).File;
 }
 
+// Whether the folder above the program's holds a regular file where the
+// program looks for its own, as when an archive unpacked into the host's
+// folder leaves the program in a folder of its own. Only looked at, to say
+// where the program should go: it never works on that file.
+bool HeldOneFolderUp(const std::string& targetPath) {
+    const std::string programDir = SplitTarget(targetPath).Folder;
+    if (programDir.size() < 2) {
+        return false;
+    }
+    const std::string above(ProgramDirOf(
+        std::string_view(programDir).substr(0, programDir.size() - 1), os::PathDelimiters()));
+    if (!os::IsAbsoluteFileName(above)) {
+        return false;
+    }
+    const os::File file = OpenTarget(above + TargetRelativePath(), os::FileAccess::Read);
+    return file || !file.NoRegularFile();
+}
+
 SwitchBlock BlockOf(os::UpdateRefusal refusal) {
     switch (refusal) {
     case os::UpdateRefusal::InUse:
@@ -229,8 +247,11 @@ TargetLook LookAtTarget(const std::string& targetPath) {
         return {TargetState::FolderUnknown};
     }
     const os::File file = OpenTarget(targetPath, os::FileAccess::Read);
+    if (!file && !file.NoRegularFile()) {
+        return {TargetState::Unreadable};
+    }
     if (!file) {
-        return {file.NoRegularFile() ? TargetState::NoFile : TargetState::Unreadable};
+        return {HeldOneFolderUp(targetPath) ? TargetState::OneFolderTooDeep : TargetState::NoFile};
     }
     if (!HoldsEveryPosition(file)) {
         return {TargetState::Unrecognised};

@@ -24,9 +24,15 @@ const std::map<std::string, int, std::less<>> kExitStatusOfWord = {
 };
 
 const TargetState kStates[] = {
-    TargetState::Default,      TargetState::New,           TargetState::Mixed,
-    TargetState::NoFile,       TargetState::FolderUnknown, TargetState::Unreadable,
-    TargetState::NotAnswering, TargetState::Unrecognised,
+    TargetState::Default,
+    TargetState::New,
+    TargetState::Mixed,
+    TargetState::NoFile,
+    TargetState::OneFolderTooDeep,
+    TargetState::FolderUnknown,
+    TargetState::Unreadable,
+    TargetState::NotAnswering,
+    TargetState::Unrecognised,
 };
 const SwitchBlock kBlocks[] = {
     SwitchBlock::None,       SwitchBlock::InUse,

@@ -60,6 +60,9 @@ TargetStatus StatusOf(const TargetLook& look) {
         return {"Switch interrupted - choose a data set", "mixed", true, true};
     case TargetState::NoFile:
         return {"No " + TargetRelativePath() + " beside this program", "no-file"};
+    case TargetState::OneFolderTooDeep:
+        return {"Move " VANTREL_PROGRAM_FILE_NAME " up into the folder that holds terrains",
+                "no-file"};
     case TargetState::FolderUnknown:
         return {"Cannot tell this program's folder", "no-file"};
     case TargetState::Unreadable:
