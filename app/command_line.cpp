@@ -18,10 +18,91 @@ std::string ShownPath(const TargetLocation& location) {
     return found.empty() ? location.TargetPath : found;
 }
 
+// Where a backslash is the system's separator, no name holds one, and a path
+// keeps its own as they are, as every reader of a Windows path takes them.
+bool BackslashIsSeparator() { return os::DirectorySeparator() == '\\'; }
+
+// The length of the UTF-8 sequence at the start of bytes, or 0 where it is
+// none: a stray or missing continuation byte, an overlong form, a surrogate,
+// or beyond U+10FFFF.
+std::size_t Utf8SequenceLength(std::string_view bytes) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : low;
+        high = lead == 0xED ? 0x9F : high;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : low;
+        high = lead == 0xF4 ? 0x8F : high;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length || byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (std::size_t next = 2; next < length; ++next) {
+        if (byte(next) < 0x80 || byte(next) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+void AppendHexEscape(std::string& text, unsigned char byte) {
+    constexpr std::string_view digits = "0123456789abcdef";
+    text += "\\x";
+    text += digits[byte >> 4];
+    text += digits[byte & 0xF];
+}
+
+// The path as the line's last field, which a script reads as UTF-8 text up
+// to the line's end: a control character is written as \n, \t, \r or \xNN
+// (U+0080 to U+009F as the \xNN of their two bytes), a byte that is not
+// UTF-8 as \xNN, and, where it can be a name's own, a backslash as \\.
+// Anything else is as it is.
+std::string EscapedPath(std::string_view path) {
+    std::string escaped;
+    while (!path.empty()) {
+        const auto byte = static_cast<unsigned char>(path.front());
+        std::size_t length = 1;
+        if (byte == '\n') {
+            escaped += "\\n";
+        } else if (byte == '\t') {
+            escaped += "\\t";
+        } else if (byte == '\r') {
+            escaped += "\\r";
+        } else if (byte == '\\') {
+            escaped += BackslashIsSeparator() ? "\\" : "\\\\";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            AppendHexEscape(escaped, byte);
+        } else if (byte < 0x80) {
+            escaped += path.front();
+        } else if ((length = Utf8SequenceLength(path)) == 0) {
+            length = 1;
+            AppendHexEscape(escaped, byte);
+        } else if (byte == 0xC2 && static_cast<unsigned char>(path[1]) < 0xA0) {
+            AppendHexEscape(escaped, byte);
+            AppendHexEscape(escaped, static_cast<unsigned char>(path[1]));
+        } else {
+            escaped += path.substr(0, length);
+        }
+        path.remove_prefix(length);
+    }
+    return escaped;
+}
+
 // The word, the status line's text and the file's path, apart by tabs, so
 // that a script can take each whole: the text and the path hold spaces.
 std::string ResultLine(const TargetStatus& status, const TargetLocation& location) {
-    return std::string(status.Word) + '\t' + status.Caption + '\t' + ShownPath(location) + '\n';
+    return std::string(status.Word) + '\t' + status.Caption + '\t' +
+           EscapedPath(ShownPath(location)) + '\n';
 }
 
 CommandAnswer StatusAnswer(const TargetLocation& location) {

@@ -1,8 +1,12 @@
 // The options are parsed exactly, one at most; and the exit status of every
 // answer agrees with the word printed before it, as the README's table has
-// them, for every look and every switch's outcome.
+// them, for every look and every switch's outcome; and the line's last field
+// is the path, escaped so that nothing in it can break the line.
 #include "command_line.h"
+#include "os.h"
 #include "target_status.h"
+#include "temp_folder.h"
+#include "terrain_maker.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +65,19 @@ int Documented(std::string_view word) {
 
 bool NamesADataSet(std::string_view word) {
     return word == "default" || word == "new" || word == "mixed";
+}
+
+// The fields of a line, apart by tabs.
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (const char character : line) {
+        if (character == '\t') {
+            fields.emplace_back();
+        } else {
+            fields.back() += character;
+        }
+    }
+    return fields;
 }
 
 } // namespace
@@ -133,4 +150,52 @@ TEST(CommandLine, AnythingElseAnswersWithTheUsageLineAlone) {
     EXPECT_TRUE(answer.Output.empty());
     EXPECT_EQ(answer.Errors.rfind("Usage: ", 0), 0U) << answer.Errors;
     EXPECT_EQ(answer.Errors.find('\n'), answer.Errors.size() - 1) << answer.Errors;
+}
+
+// The path stays the last field of one line, whatever its folders' names
+// hold: a control character is written as an escape, as is a byte that is
+// not UTF-8, and so a backslash, where it can be part of a name.
+TEST(CommandLine, ThePathIsEscapedSoThatItCannotBreakTheLine) {
+    const bool backslashSeparates = os::DirectorySeparator() == '\\';
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain name", "plain name"},
+        {"new\nline", "new\\nline"},
+        {"a\ttab", "a\\ttab"},
+        {"return\r", "return\\r"},
+        {std::string("nul\x01"
+                     "bell\x07"
+                     "escape\x1b"
+                     "delete\x7f"),
+         "nul\\x01bell\\x07escape\\x1bdelete\\x7f"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae"},
+        {"latin1 caf\xe9", "latin1 caf\\xe9"},
+        {"cut \xe2\x82", "cut \\xe2\\x82"},
+        {"stray \x80", "stray \\x80"},
+        {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+        {"beyond \xf4\x90\x80\x80", "beyond \\xf4\\x90\\x80\\x80"},
+        {"next line \xc2\x85", "next line \\xc2\\x85"},
+        {"no break \xc2\xa0", "no break \xc2\xa0"},
+        {"back\\slash", backslashSeparates ? "back\\slash" : "back\\\\slash"},
+        {"escape \\n itself", backslashSeparates ? "escape \\n itself" : "escape \\\\n itself"},
+    };
+    TempFolder host("vantrel-escape");
+    const std::string base = Utf8(host.Path()) + os::DirectorySeparator();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string folder = base + c.name + os::DirectorySeparator();
+        const CommandAnswer answer =
+            Answer(Command::Status, {folder, folder + TargetRelativePath()});
+        ASSERT_FALSE(answer.Output.empty());
+        EXPECT_EQ(answer.Output.find('\n'), answer.Output.size() - 1) << answer.Output;
+        const std::vector<std::string> fields =
+            Fields(answer.Output.substr(0, answer.Output.size() - 1));
+        ASSERT_EQ(fields.size(), 3U) << answer.Output;
+        // The temporary folder's own name holds none of these.
+        EXPECT_EQ(fields[2], base + c.shown + os::DirectorySeparator() + TargetRelativePath());
+    }
 }
