@@ -129,32 +129,72 @@ CommandAnswer SwitchAnswer(const TargetLocation& location, const PatchTable& tab
             ExitStatusAfterSwitch(wanted, after, outcome)};
 }
 
-// The terrain file as found, in its case on the disk, and what it holds, or
-// that there is none; and the user guide where it was installed beside the
-// program.
-CommandAnswer HelpAnswer(const TargetLocation& location) {
+// What the program does, its options and what it prints, the same wherever
+// it stands: the file it found and what that holds are --status's answer.
+// Lines of 79 characters at most, in the form help2man makes a manual page
+// of.
+CommandAnswer HelpAnswer() {
+    const std::string escapes =
+        BackslashIsSeparator()
+            ? "  are written escaped, as \\n, \\t and \\xNN; its backslashes are its folders'\n"
+              "  separators, as they are.\n"
+            : "  and bytes that are not UTF-8 are written escaped, as \\n, \\t and \\xNN,\n"
+              "  and a backslash as \\\\.\n";
     std::string text(kUsage);
     text += "Switches the Orlestan terrain data in a host application's terrain file\n"
-            "between the host's default data and a new data set, in a small dialog or,\n"
-            "with an option, without a window: --status prints what the file holds,\n"
-            "--install and --restore switch it to the new or the default data.\n"
+            "between the host's default data and a new data set: in a small dialog or,\n"
+            "with one option, without a window.\n"
+            "\n"
             "It works on " +
-            TargetRelativePath() + ", in any case, in the folder that holds the program";
-    const std::string found = FoundTargetPath(location.TargetPath);
-    if (location.ProgramDir.empty()) {
-        text += ", which it cannot tell: it works on no file.\n";
-    } else if (found.empty()) {
-        text += ",\n  " + location.ProgramDir + ", which holds none.\n";
-    } else {
-        text += ":\n  " + found + "\n  Status: " + StatusOf(LookAtTarget(found)).Caption + '\n';
-    }
-    const std::string guideName =
-        std::string(VANTREL_TEXTS_FOLDER) + os::DirectorySeparator() + "USER-GUIDE.txt";
-    if (!location.ProgramDir.empty() &&
-        os::File::Open(location.ProgramDir, guideName, os::FileAccess::Read)) {
-        text += "The user guide is " + location.ProgramDir + guideName + ".\n";
-    } else {
-        text += "The user guide, USER-GUIDE.txt, comes with the program in its release archive.\n";
+            TargetRelativePath() +
+            " below the folder that holds the program,\n"
+            "its names spelt in any mix of capitals, and on no other file: copy the\n"
+            "program into the host's install folder, beside its terrains folder.\n"
+            "\n"
+            "Options:\n"
+            "  --status     print what the terrain file holds\n"
+            "  --install    switch the file to the new data, where the dialog would offer\n"
+            "               it, and print what the file then holds\n"
+            "  --restore    switch the file to the default data, likewise\n"
+            "  --help       print this help\n"
+            "  --version    print the program's name and version\n"
+            "Without an option, the program opens its dialog.\n"
+            "\n"
+            "Output:\n"
+            "  One line of three fields apart by tabs: a word, the status line's text and\n"
+            "  the terrain file's path, the last field. In the path, control characters\n" +
+            escapes +
+            "\n"
+            "Words:\n"
+            "  default          the host's default data\n"
+            "  new              the new data set\n"
+            "  mixed            a switch was interrupted: --install or --restore\n"
+            "                   completes it\n"
+            "  no-file          no terrain file below the program's folder\n"
+            "  unreadable       the terrain file cannot be read now\n"
+            "  not-recognised   a file of neither data set, which is left alone\n"
+            "  cannot-write     no switch can write the file now: the text says why\n"
+            "  failed           the switch failed part way: run it again\n"
+            "\n"
+            "Exit status:\n"
+            "  0   success: the file holds the data set asked for (--install,\n"
+            "      --restore), or can be switched (--status); --help, --version\n"
+            "  1   the answer could not be written; without an option, no display\n"
+            "  2   an option the program does not take, or more than one\n"
+            "  3   no terrain file below the program's folder\n"
+            "  4   the terrain file cannot be read now\n"
+            "  5   the terrain file is not recognised\n"
+            "  6   no switch can write the file now (--status), or none could\n"
+            "  7   a switch failed part way\n"
+            "\n"
+            "The user guide, USER-GUIDE.txt, comes with the program in its release\n"
+            "archive.\n";
+    if (os::RunsUnderWine()) {
+        text += "\n"
+                "Under Wine, as now, only the Windows programs of this Wine prefix count as\n"
+                "holding the terrain file: a Linux program that has it open does not, and\n"
+                "a switch goes ahead all the same. The Linux program, vantrel, sees every\n"
+                "program that holds the file.\n";
     }
     return {text, "", exit_status::Success};
 }
@@ -196,7 +236,7 @@ CommandAnswer Answer(Command command, const TargetLocation& location) {
     case Command::Restore:
         return SwitchAnswer(location, DefaultData, TargetState::Default);
     case Command::Help:
-        return HelpAnswer(location);
+        return HelpAnswer();
     case Command::Version:
         return {VANTREL_NAME_AND_VERSION "\n", "", exit_status::Success};
     case Command::Dialog:

@@ -1,7 +1,8 @@
 // What the program needs from the operating system: its own file name, the
 // rules of its paths, and the terrain file as an owning file object opened by
 // a UTF-8 name. The core uses all of it; the entry only the program's own
-// name, for the application's title. Each system has one implementation
+// name, for the application's title, and whether it runs under Wine, for its
+// help. Each system has one implementation
 // folder, with files of the same names defining the same functions; the build
 // picks it.
 #pragma once
@@ -20,6 +21,11 @@ namespace os {
 // the system cannot report it, or not exactly, so that no other file is
 // ever taken for the program's.
 std::string ExecutableFileName();
+
+// True where the program runs under Wine, whose Windows programs keep each
+// other out of a file only within one Wine prefix, and so do not see a
+// Linux program that has the file open.
+bool RunsUnderWine();
 
 // The characters after which a file name's directory part ends.
 std::string_view PathDelimiters();

@@ -1,7 +1,9 @@
-// The options are parsed exactly, one at most; and the exit status of every
+// The options are parsed exactly, one at most; the exit status of every
 // answer agrees with the word printed before it, as the README's table has
-// them, for every look and every switch's outcome; and the line's last field
-// is the path, escaped so that nothing in it can break the line.
+// them, for every look and every switch's outcome; the line's last field is
+// the path, escaped so that nothing in it can break the line; and the help
+// is the same wherever the program stands, listing every option, word and
+// exit status.
 #include "command_line.h"
 #include "os.h"
 #include "target_status.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +68,27 @@ int Documented(std::string_view word) {
 
 bool NamesADataSet(std::string_view word) {
     return word == "default" || word == "new" || word == "mixed";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Whether text has a line of its own for term: indented, then the term,
+// then what it means.
+bool HasEntry(const std::string& text, const std::string& term) {
+    for (const std::string& line : Lines(text)) {
+        const std::string start = "  " + term + "  ";
+        if (line.starts_with(start) && line.find_first_not_of(' ', start.size()) != line.npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The fields of a line, apart by tabs.
@@ -150,6 +174,44 @@ TEST(CommandLine, AnythingElseAnswersWithTheUsageLineAlone) {
     EXPECT_TRUE(answer.Output.empty());
     EXPECT_EQ(answer.Errors.rfind("Usage: ", 0), 0U) << answer.Errors;
     EXPECT_EQ(answer.Errors.find('\n'), answer.Errors.size() - 1) << answer.Errors;
+}
+
+// The same text from any folder and whatever is there: what the program
+// finds is --status's to tell. Each option, word and exit status has a line
+// of its own, and none is wider than a terminal of 80 columns leaves.
+TEST(CommandLine, HelpIsTheSameWhereverTheProgramStands) {
+    TempFolder host("vantrel-help-host");
+    const std::string folder = Utf8(host.Path()) + os::DirectorySeparator();
+    MakeTerrainFile(PathFromUtf8(folder + TargetRelativePath()), NewData, kTerrainFileSize, 3);
+    const CommandAnswer found = Answer(Command::Help, {folder, folder + TargetRelativePath()});
+    const std::string elsewhere = folder + "elsewhere" + os::DirectorySeparator();
+    for (const TargetLocation& location :
+         {TargetLocation{}, TargetLocation{elsewhere, elsewhere + TargetRelativePath()}}) {
+        EXPECT_EQ(Answer(Command::Help, location).Output, found.Output) << location.ProgramDir;
+    }
+    EXPECT_EQ(found.ExitStatus, 0);
+    EXPECT_TRUE(found.Errors.empty());
+    EXPECT_EQ(found.Output.find(Utf8(host.Path().filename())), std::string::npos)
+        << "names the folder: " << found.Output;
+    EXPECT_EQ(found.Output.find("NEW"), std::string::npos)
+        << "tells what the file holds: " << found.Output;
+
+    const std::vector<std::string> lines = Lines(found.Output);
+    EXPECT_EQ(lines.front() + '\n', Answer(Command::Usage, {}).Errors);
+    for (const std::string& line : lines) {
+        EXPECT_LE(line.size(), 79U) << line;
+    }
+    for (const char* option : {"--status", "--install", "--restore", "--help", "--version"}) {
+        EXPECT_TRUE(HasEntry(found.Output, option)) << option << " in:\n" << found.Output;
+    }
+    for (const auto& [word, status] : kExitStatusOfWord) {
+        EXPECT_TRUE(HasEntry(found.Output, word)) << word << " in:\n" << found.Output;
+    }
+    for (int status = 0; status <= 7; ++status) {
+        EXPECT_TRUE(HasEntry(found.Output, std::to_string(status))) << status << " in:\n"
+                                                                    << found.Output;
+    }
+    EXPECT_EQ(found.Output.find("in any case"), std::string::npos) << found.Output;
 }
 
 // The path stays the last field of one line, whatever its folders' names

@@ -9,6 +9,7 @@
 #   texts_folder      the folder beside the program that cmake --install
 #                     puts the user guide in
 #   version           the project's version
+#   runs_under_wine   yes where the program runs under Wine, no elsewhere
 # and defines
 #   run_quietly ARG...     runs the program in "$host" from "$elsewhere"
 #                          through "${launcher[@]}", with no display, its
@@ -201,10 +202,11 @@ scenario_quiet_usage() {
 }
 
 scenario_quiet_help_and_version() {
-    # --version and --help answer on standard output alone. --help names
-    # the terrain file it found, in the case it has on the disk, and what it
-    # holds, or says that there is none; and the guide where cmake --install
-    # put it.
+    # --version and --help answer on standard output alone. --help is the
+    # same text wherever the program stands and whatever it finds there,
+    # which is --status's to tell, in lines of 79 characters at most; under
+    # Wine it says that a Linux program holding the file does not count, and
+    # names the Linux program.
     install_host
     run_quietly --version
     [[ $(<"$work/out") == "Vantrel $version" && ! -s "$work/errors" && $quiet_status == 0 ]] ||
@@ -213,22 +215,29 @@ scenario_quiet_help_and_version() {
     [[ ! -s "$work/errors" && $quiet_status == 0 ]] ||
         fail "--help said $(<"$work/errors"), ended with $quiet_status"
     cat "$work/out"
-    [[ $(head -n 1 "$work/out") == "$(usage_line)" ]] || fail "--help does not begin with the usage line"
-    grep -qxF "  $(shown_path "$terrain")" "$work/out" || fail "--help does not name the file found"
-    grep -qxF "  Status: Currently Installed - Default Orlestan" "$work/out" ||
-        fail "--help does not tell what the file holds"
-    grep -qF USER-GUIDE.txt "$work/out" || fail "--help does not tell of the user guide"
-    (($(wc -l <"$work/out") <= 10)) || fail "--help takes more than a few lines"
+    cp "$work/out" "$work/help"
+    [[ $(head -n 1 "$work/help") == "$(usage_line)" ]] || fail "--help does not begin with the usage line"
+    local wide
+    wide=$(awk 'length($0) > 79' "$work/help")
+    [[ -z $wide ]] || fail "--help has lines wider than 79 characters: $wide"
+    ! grep -qF "$(basename "$host")" "$work/help" || fail "--help names the program's folder"
+    if [[ $runs_under_wine == yes ]]; then
+        grep -qF "Under Wine" "$work/help" && grep -qw vantrel "$work/help" ||
+            fail "--help under Wine does not point to the Linux program"
+    else
+        ! grep -qF "Wine" "$work/help" || fail "--help speaks of Wine"
+    fi
 
+    # The same from another folder, with the file in another state and
+    # case, or with none and a guide beside the program.
     mv "$host/terrains" "$host/Terrains"
     mv "$host/Terrains/qtv7eur.lcf" "$host/Terrains/QTV7EUR.LCF"
     cp "$work/new.lcf" "$host/Terrains/QTV7EUR.LCF"
+    elsewhere="$work/another" && mkdir -p "$elsewhere"
+    run_quietly --help
+    cmp -s "$work/out" "$work/help" || fail "--help differs for a file of the new data: $(diff "$work/help" "$work/out")"
     local found
     found=$(found_path "$host/Terrains/QTV7EUR.LCF")
-    run_quietly --help
-    grep -qxF "  $found" "$work/out" || fail "--help does not name the file found: $(<"$work/out")"
-    grep -qxF "  Status: Currently Installed - NEW Orlestan" "$work/out" ||
-        fail "--help does not tell what the file holds: $(<"$work/out")"
     run_quietly --status
     [[ $(<"$work/out") == "$(printf 'new\tCurrently Installed - NEW Orlestan\t%s' "$found")" ]] ||
         fail "--status does not name the file found: $(<"$work/out")"
@@ -237,10 +246,7 @@ scenario_quiet_help_and_version() {
     mkdir "$host/$texts_folder"
     echo guide >"$host/$texts_folder/USER-GUIDE.txt"
     run_quietly --help
-    grep -qxF "  $(shown_path "$host/"), which holds none." "$work/out" ||
-        fail "--help does not say that there is no terrain file: $(<"$work/out")"
-    grep -qxF "The user guide is $(shown_path "$host/$texts_folder/USER-GUIDE.txt")." "$work/out" ||
-        fail "--help does not name the installed guide: $(<"$work/out")"
+    cmp -s "$work/out" "$work/help" || fail "--help differs without a file: $(diff "$work/help" "$work/out")"
 
     quiet_out=/dev/full run_quietly --version
     ((quiet_status == 1)) || fail "a version not printed ended with $quiet_status"

@@ -21,6 +21,7 @@ version=${7:-} slow_sync=${8:-} keep_from_reading=${9:-} make_cannot_write=${10:
 program_name=vantrel
 terrain_name=terrains/qtv7eur.lcf
 texts_folder=vantrel-texts
+runs_under_wine=no
 # The window manager would frame the dialog; there is none.
 frame_above=0
 # The sizes of the window's icon, those of the Windows program's (scenarios.sh).

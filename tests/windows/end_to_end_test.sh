@@ -21,6 +21,7 @@ version=${11:-}
 program_name=Vantrel.exe
 terrain_name='terrains\qtv7eur.lcf'
 texts_folder=Vantrel-texts
+runs_under_wine=yes
 # Wine centres the whole window, its caption and frame included; X shows its
 # client area, below the caption.
 frame_above=32
