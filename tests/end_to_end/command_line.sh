@@ -252,6 +252,26 @@ scenario_quiet_help_and_version() {
     ((quiet_status == 1)) || fail "a version not printed ended with $quiet_status"
 }
 
+scenario_quiet_one_folder_too_deep() {
+    # The archive unpacked into the host's folder leaves the program in a
+    # folder of its own there: --status says to move it up, with the word
+    # and exit status of no terrain file, and no option touches the host's
+    # file, which is not the one below the program's folder.
+    install_host
+    local unpacked="$host/vantrel-$version"
+    mkdir "$unpacked"
+    rm "$host/$program_name"
+    host=$unpacked install_program
+    local option
+    for option in --status --install --restore; do
+        host=$unpacked run_quietly "$option"
+        shown_terrain=$(shown_path "$unpacked/$terrain_name")
+        expect_answer no-file "Move $program_name up into the folder that holds terrains"
+        file_holds default || fail "$option changed the host's file"
+    done
+    echo "one folder too deep: $(<"$work/out")"
+}
+
 scenario_quiet_no_window() {
     # No option opens a window or needs a display: with none to open, each
     # answers all the same, and standard error, where the platform reports a
