@@ -222,8 +222,9 @@ scenario_quiet_help_and_version() {
     [[ -z $wide ]] || fail "--help has lines wider than 79 characters: $wide"
     ! grep -qF "$(basename "$host")" "$work/help" || fail "--help names the program's folder"
     if [[ $runs_under_wine == yes ]]; then
-        grep -qF "Under Wine" "$work/help" && grep -qw vantrel "$work/help" ||
+        if ! grep -qF "Under Wine" "$work/help" || ! grep -qw vantrel "$work/help"; then
             fail "--help under Wine does not point to the Linux program"
+        fi
     else
         ! grep -qF "Wine" "$work/help" || fail "--help speaks of Wine"
     fi
