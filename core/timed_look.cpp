@@ -14,10 +14,30 @@ TimedLook::~TimedLook() {
     if (!looker_.joinable()) {
         return;
     }
+    {
+        const std::lock_guard lock(queue_->Mutex);
+        queue_->Ending = true;
+    }
+    queue_->Changed.notify_one();
     if (pending_.valid() && !Answered(pending_)) {
         looker_.detach();
     } else {
         looker_.join();
+    }
+}
+
+void TimedLook::TakeLooks(const std::shared_ptr<Queue>& queue) {
+    for (;;) {
+        std::packaged_task<TargetLook()> look;
+        {
+            std::unique_lock lock(queue->Mutex);
+            queue->Changed.wait(lock, [&] { return queue->Ending || queue->Next.valid(); });
+            if (!queue->Next.valid()) {
+                return;
+            }
+            look = std::move(queue->Next);
+        }
+        look();
     }
 }
 
@@ -26,15 +46,18 @@ TargetLook TimedLook::Take(std::function<TargetLook()> look) {
     if (pending_.valid() && !Answered(pending_)) {
         return kNotAnswering;
     }
-    // The look before has answered: its thread has only to end.
-    if (looker_.joinable()) {
-        looker_.join();
-    }
     // A future of a packaged_task, unlike one of std::async, does not wait
     // for the task when it goes.
     std::packaged_task<TargetLook()> task(std::move(look));
     pending_ = task.get_future();
-    looker_ = std::thread(std::move(task));
+    {
+        const std::lock_guard lock(queue_->Mutex);
+        queue_->Next = std::move(task);
+    }
+    queue_->Changed.notify_one();
+    if (!looker_.joinable()) {
+        looker_ = std::thread(TakeLooks, queue_);
+    }
     if (pending_.wait_for(limit_) != std::future_status::ready) {
         return kNotAnswering;
     }
