@@ -10,6 +10,8 @@ bool Answered(const std::future<TargetLook>& look) {
 
 } // namespace
 
+TimedLook::TimedLook(std::chrono::milliseconds limit) : limit_(limit), looker_(TakeLooks, queue_) {}
+
 TimedLook::~TimedLook() {
     if (!looker_.joinable()) {
         return;
@@ -55,9 +57,6 @@ TargetLook TimedLook::Take(std::function<TargetLook()> look) {
         queue_->Next = std::move(task);
     }
     queue_->Changed.notify_one();
-    if (!looker_.joinable()) {
-        looker_ = std::thread(TakeLooks, queue_);
-    }
     if (pending_.wait_for(limit_) != std::future_status::ready) {
         return kNotAnswering;
     }

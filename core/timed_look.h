@@ -6,12 +6,15 @@
 // at once; once the stuck one has ended, the next Take looks afresh, and
 // what the stuck one found is dropped, as it may be long out of date.
 //
-// One thread, started by the first look, takes every look for as long as
-// this object lives, rather than one thread for each: a thread that ends
-// runs the C library's clean-up of what a thread may have used (on glibc
-// the resolver's, SunRPC's, strerror's), whose code the program would then
-// load for nothing, about 150 KiB of it. Under Wine, too, a thread started
-// while another ends may never run (seen in one start in a few dozen).
+// One thread takes every look for as long as this object lives, rather than
+// one thread for each: a thread that ends runs the C library's clean-up of
+// what a thread may have used (on glibc the resolver's, SunRPC's and
+// strerror's), whose code the program would then load for nothing, about
+// 150 KiB of it; and under Wine a thread started while another ends may
+// never run (seen in one start in a few dozen). The thread starts with this
+// object, so that its start, which under Wine takes a few calls into Wine's
+// server and a call of every DLL loaded, goes on beside the making of the
+// dialog rather than delaying its first look.
 //
 // A stuck look holds nothing of the caller's and keeps nothing waiting: it
 // owns what it uses, and this object's end lets its thread go, so neither
@@ -38,7 +41,8 @@ inline constexpr std::chrono::milliseconds kLookTimeLimit{1500};
 
 class TimedLook {
 public:
-    explicit TimedLook(std::chrono::milliseconds limit = kLookTimeLimit) : limit_(limit) {}
+    // Starts the looks' thread, which then waits for the first look.
+    explicit TimedLook(std::chrono::milliseconds limit = kLookTimeLimit);
     TimedLook(const TimedLook&) = delete;
     TimedLook& operator=(const TimedLook&) = delete;
     ~TimedLook();
@@ -64,5 +68,5 @@ private:
     std::chrono::milliseconds limit_;
     std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
     std::future<TargetLook> pending_; // the last look started
-    std::thread looker_;              // the looks' thread, once the first has started
+    std::thread looker_;              // the looks' thread
 };
