@@ -84,10 +84,11 @@ bench: linux win32
 
 # The release archives of both platforms, their bill of materials (one SPDX
 # document of both, made of the part each build wrote) and their checksums,
-# in dist/. They are packed afresh, so that they carry the time of the last
-# commit.
+# in dist/. They are packed afresh, and the manual page written afresh, so
+# that they carry the time of the last commit.
 package: deps
-	@rm -rf dist build/linux/packaging/vantrel-* build/win32/packaging/vantrel-*
+	@rm -rf dist build/linux/packaging/vantrel-* build/linux/packaging/vantrel.1 \
+		build/win32/packaging/vantrel-*
 	@$(CONFIGURE_LINUX) -DVANTREL_TESTS=ON
 	@$(CONFIGURE_WIN32)
 	@cmake --build build/linux -j $(JOBS) --target release_archive

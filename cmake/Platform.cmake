@@ -28,6 +28,9 @@
 #   VANTREL_TEXT_NEWLINES      the line ends of the texts it ships
 #   VANTREL_LICENSE_NAME       the licence's file name among them
 #   VANTREL_GUIDE              the user guide, in packaging/
+#   VANTREL_MANUAL_PAGE        whether the archive and a distribution's
+#                              package have a manual page, made from the
+#                              program's --help by help2man, which runs it
 #   VANTREL_SYSTEM_LIBRARIES   how the libraries the program needs at run time
 #                              are read from it: ELF (NEEDED, and the Debian
 #                              package that holds each) or PE (Windows' DLLs)
@@ -70,6 +73,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set(package_platform linux-x86_64)
     set(newlines UNIX)
     set(license_name LICENSE)
+    set(manual_page ON)
     set(system_libraries ELF)
     set(benchmarks ON)
     set(bench_programs linux.cmake)
@@ -114,6 +118,9 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Windows")
     set(newlines CRLF)
     # A name that a double-click opens, as the other texts'.
     set(license_name LICENSE.txt)
+    # Windows has no manual pages, and the build machine cannot run the
+    # program to make one.
+    set(manual_page OFF)
     set(system_libraries PE)
     # Only the floor of the program's start-up, which the native build's
     # benchmarks run under Wine (bench/run.sh).
@@ -184,6 +191,7 @@ set(VANTREL_PACKAGE_PLATFORM ${package_platform})
 set(VANTREL_TEXT_NEWLINES ${newlines})
 set(VANTREL_LICENSE_NAME ${license_name})
 set(VANTREL_GUIDE USER-GUIDE-${system}.txt)
+set(VANTREL_MANUAL_PAGE ${manual_page})
 set(VANTREL_SYSTEM_LIBRARIES ${system_libraries})
 set(VANTREL_PLATFORM_DEFINITIONS ${definitions})
 set(VANTREL_HARDENING_COMPILE ${hardening})
@@ -195,8 +203,8 @@ set(VANTREL_RUNTIME_COMPONENTS ${runtime_components})
 set(VANTREL_STATIC_RUNTIME_EVERYWHERE ${static_runtime_everywhere})
 foreach(name IN ITEMS system backend backend_libraries program_name gui_program
         program_resources system_tests backend_tests package_format package_platform
-        newlines license_name system_libraries benchmarks bench_programs definitions hardening
-        hardening_optional hardening_optimized hardening_link static_runtime runtime_components
-        static_runtime_everywhere shared_possible)
+        newlines license_name manual_page system_libraries benchmarks bench_programs definitions
+        hardening hardening_optional hardening_optimized hardening_link static_runtime
+        runtime_components static_runtime_everywhere shared_possible)
     unset(${name})
 endforeach()

@@ -92,6 +92,24 @@ os::Turn TakeTurn(const std::string& targetPath) {
     return os::Turn::Take(target.Folder, target.Name, kTurnWait);
 }
 
+// Whether the folder above the program's holds a regular file where the
+// program looks for its own, as when an archive unpacked into the host's
+// folder leaves the program in a folder of its own. Only looked at, to say
+// where the program should go: it never works on that file.
+bool HeldOneFolderUp(const std::string& targetPath) {
+    const std::string programDir = SplitTarget(targetPath).Folder;
+    if (programDir.size() < 2) {
+        return false;
+    }
+    const std::string above(ProgramDirOf(
+        std::string_view(programDir).substr(0, programDir.size() - 1), os::PathDelimiters()));
+    if (!os::IsAbsoluteFileName(above)) {
+        return false;
+    }
+    const os::File file = OpenTarget(above + TargetRelativePath(), os::FileAccess::Read);
+    return file || !file.NoRegularFile();
+}
+
 SwitchBlock BlockOf(os::UpdateRefusal refusal) {
     switch (refusal) {
     case os::UpdateRefusal::InUse:
@@ -281,7 +299,10 @@ TargetLook LookAtTarget(const std::string& targetPath) {
         if (opened.File.LedOutOfFolder()) {
             return {TargetState::LinkedOut};
         }
-        return {opened.File.NoRegularFile() ? TargetState::NoFile : TargetState::Unreadable};
+        if (!opened.File.NoRegularFile()) {
+            return {TargetState::Unreadable};
+        }
+        return {HeldOneFolderUp(targetPath) ? TargetState::OneFolderTooDeep : TargetState::NoFile};
     }
     TargetLook look = LookAtOpened(opened.File);
     const FolderAndName found = SplitTarget(opened.Path);

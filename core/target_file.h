@@ -38,19 +38,22 @@ bool ProbeInstalled(const std::string& targetPath);
 
 // What one look at the file shows it to hold, for the status line.
 enum class TargetState {
-    Default,       // every table position holds the default data's byte
-    New,           // every table position holds the new data's byte
-    Mixed,         // bytes of both data sets, as an interrupted switch leaves them: either
-                   // switch completes a whole data set
-    NoFile,        // nothing at the path, or something that is not a regular file
-    FolderUnknown, // the program cannot tell its own folder, so it knows no path at all
-    LinkedOut,     // run as root on Linux: the file, or its folder, is a link that leads out
-                   // of the program's folder, which is not followed
-    Unreadable,    // a regular file that cannot be opened or read now: its permissions,
-                   // or another program's sharing mode or lease
-    NotAnswering,  // the storage did not answer the look in time
-    Unrecognised,  // too short to hold every table position, or one holds a byte of
-                   // neither data set: no switch would write it
+    Default,          // every table position holds the default data's byte
+    New,              // every table position holds the new data's byte
+    Mixed,            // bytes of both data sets, as an interrupted switch leaves them: either
+                      // switch completes a whole data set
+    NoFile,           // nothing at the path, or something that is not a regular file
+    OneFolderTooDeep, // no file at the path, but the folder above the program's holds
+                      // one where the program would look: the program was left in a
+                      // folder of its own inside the host's
+    FolderUnknown,    // the program cannot tell its own folder, so it knows no path at all
+    LinkedOut,        // run as root on Linux: the file, or its folder, is a link that leads
+                      // out of the program's folder, which is not followed
+    Unreadable,       // a regular file that cannot be opened or read now: its permissions,
+                      // or another program's sharing mode or lease
+    NotAnswering,     // the storage did not answer the look in time
+    Unrecognised,     // too short to hold every table position, or one holds a byte of
+                      // neither data set: no switch would write it
 };
 
 // Why a switch would write nothing now, as the checks that a switch makes

@@ -91,6 +91,9 @@ TargetStatus StatusOf(const TargetLook& look) {
     case TargetState::NoFile:
         return {"No " + TargetRelativePath() + " beside this program", "no-file",
                 exit_status::NoTerrainFile};
+    case TargetState::OneFolderTooDeep:
+        return {"Move " VANTREL_PROGRAM_FILE_NAME " up into the folder that holds terrains",
+                "no-file", exit_status::NoTerrainFile};
     case TargetState::FolderUnknown:
         return {"Cannot tell this program's folder", "no-file", exit_status::NoTerrainFile};
     case TargetState::LinkedOut:

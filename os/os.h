@@ -2,8 +2,9 @@
 // rules of its paths, the terrain file as an owning file object opened by a
 // UTF-8 name, and the turn that copies of the program take at it. The core
 // uses all of it; the entry only the program's own name, for the
-// application's title. Each system has one implementation folder, with files
-// of the same names defining the same functions; the build picks it.
+// application's title, and whether it runs under Wine, for its help. Each
+// system has one implementation folder, with files of the same names
+// defining the same functions; the build picks it.
 #pragma once
 
 #include <chrono>
@@ -21,6 +22,11 @@ namespace os {
 // the system cannot report it, or not exactly, so that no other file is
 // ever taken for the program's.
 std::string ExecutableFileName();
+
+// True where the program runs under Wine, whose Windows programs keep each
+// other out of a file only within one Wine prefix, and so do not see a
+// Linux program that has the file open.
+bool RunsUnderWine();
 
 // The characters after which a file name's directory part ends.
 std::string_view PathDelimiters();

@@ -14,15 +14,16 @@ fail() {
     exit 1
 }
 
-# unpack_archive ARCHIVE VERSION PROGRAM LICENCE: unpacks ARCHIVE into the
-# work folder as a user would and checks that it holds one folder,
-# vantrel-VERSION, with PROGRAM, the guide, the licence by the name LICENCE
-# and the notices and nothing else, packed so that every build of a commit
-# gives the same bytes.
+# unpack_archive ARCHIVE VERSION PROGRAM LICENCE [FILE...]: unpacks ARCHIVE
+# into the work folder as a user would and checks that it holds one folder,
+# vantrel-VERSION, with PROGRAM, the guide, the licence by the name LICENCE,
+# the notices and the FILEs and nothing else, packed so that every build of
+# a commit gives the same bytes.
 # Sets folder to the unpacked folder and packed_at to the entries' time, in
 # UTC (2024-01-31T12:00:00Z).
 unpack_archive() {
     local archive=$1 version=$2 program=$3 licence=$4 listing
+    shift 4
     case $archive in
     *.tar.gz)
         tar -xzf "$archive" -C "$work"
@@ -45,7 +46,7 @@ unpack_archive() {
     *) fail "no format for $archive" ;;
     esac
     folder="$work/vantrel-$version"
-    [[ "$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' 2>/dev/null | LC_ALL=C sort | tr '\n' ' ')" == "$(printf '%s\n' "$licence" THIRD-PARTY-NOTICES.txt USER-GUIDE.txt "$program" | LC_ALL=C sort | tr '\n' ' ')" ]] ||
+    [[ "$(find "$folder" -mindepth 1 -maxdepth 1 -printf '%f\n' 2>/dev/null | LC_ALL=C sort | tr '\n' ' ')" == "$(printf '%s\n' "$licence" THIRD-PARTY-NOTICES.txt USER-GUIDE.txt "$program" "$@" | LC_ALL=C sort | tr '\n' ' ')" ]] ||
         fail "the archive holds $(cd "$work" && find . -mindepth 1 | sort | tr '\n' ' ')"
     expect_reproducible_entries "$listing"
     packed_at=$(awk 'NR == 1 { print $3 }' <<<"$listing")

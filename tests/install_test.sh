@@ -7,14 +7,17 @@
 # without --prefix or with --prefix /usr, it installs nothing. For a
 # distribution's package (--component distribution): the program in a
 # folder of its own off the prefix's top and off the PATH, the texts in the
-# documentation folder, and nothing else.
+# documentation folder, the manual page in the manual's, and nothing else.
+# Where a file of it is not built, as after make run, which builds the
+# program alone, either installs nothing at all.
 #
-# install_test.sh BUILD PROGRAM TEXTS_FOLDER PROGRAM_DIR DOC_DIR TEXT...
-#   PROGRAM_DIR and DOC_DIR are the distribution's folders, below the prefix.
+# install_test.sh BUILD PROGRAM TEXTS_FOLDER PROGRAM_DIR DOC_DIR MANUAL TEXT...
+#   PROGRAM_DIR and DOC_DIR are the distribution's folders, below the prefix,
+#   and MANUAL its manual page, or none.
 set -euo pipefail
 
-build=$1 program=$2 texts=$3 program_dir=$4 doc_dir=$5
-shift 5
+build=$1 program=$2 texts=$3 program_dir=$4 doc_dir=$5 manual=$6
+shift 6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -37,6 +40,33 @@ host="$work/Host"
 mkdir -p "$host/terrains"
 printf 'terrain' >"$host/terrains/qtv7eur.lcf"
 printf 'the host' >"$host/LICENSE"
+
+# A text that is not built yet, the last the host's installation copies:
+# neither layout copies anything, and both say to build first. The text is
+# put back however the test ends.
+unbuilt="$build/packaging/$(basename "${!#}")"
+[[ -f "$unbuilt" ]] || fail "the build has no $unbuilt"
+mv "$unbuilt" "$work/aside"
+trap 'mv "$work/aside" "$unbuilt"; rm -rf "$work"' EXIT
+expect_built_first() {
+    tr -s ' \n' ' ' <"$work/refused" | grep -qF -- "Build the whole tree first" ||
+        fail "cmake --install $* does not say to build first: $(<"$work/refused")"
+}
+if cmake --install "$build" --prefix "$host" >"$work/refused" 2>&1; then
+    fail "cmake --install --prefix HOST installed without $(basename "$unbuilt")"
+fi
+expect_built_first --prefix HOST
+[[ "$(cd "$host" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')" == "./LICENSE ./terrains ./terrains/qtv7eur.lcf " ]] ||
+    fail "cmake --install --prefix HOST copied: $(find "$host")"
+if DESTDIR="$work/unbuilt" cmake --install "$build" --component distribution --prefix /usr \
+    >"$work/refused" 2>&1; then
+    fail "cmake --install --component distribution installed without $(basename "$unbuilt")"
+fi
+expect_built_first --component distribution
+[[ ! -e "$work/unbuilt" ]] || fail "cmake --install --component distribution copied: $(find "$work/unbuilt")"
+mv "$work/aside" "$unbuilt"
+trap 'rm -rf "$work"' EXIT
+
 cmake --install "$build" --prefix "$host" >"$work/installed" || fail "cmake --install failed: $(<"$work/installed")"
 
 # expect_files FOLDER FILE...: FOLDER holds the FILEs and no other.
@@ -62,5 +92,7 @@ done
 package="$work/package"
 DESTDIR="$package" cmake --install "$build" --component distribution --prefix /usr >"$work/installed" ||
     fail "cmake --install --component distribution failed: $(<"$work/installed")"
-expect_files "$package" "usr/$program_dir/$program" "${@/#/usr/$doc_dir/}"
+manual_page=()
+[[ $manual == none ]] || manual_page=("usr/$manual")
+expect_files "$package" "usr/$program_dir/$program" "${@/#/usr/$doc_dir/}" "${manual_page[@]}"
 cmp -s "$package/usr/$program_dir/$program" "$build/$program" || fail "the package's $program is not the program the build made"

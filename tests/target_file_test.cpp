@@ -335,3 +335,57 @@ TEST_F(TargetFileTest, SwitchesBothWaysOnlyAFileOfTheTwoDataSets) {
         }
     }
 }
+
+// A program left in a folder of its own inside the host's, as unpacking the
+// archive there leaves it, finds no file below its own folder: the look
+// tells that the folder above holds one, and no switch reads or writes that
+// file. Only the folder right above counts, and a file of the program's own
+// comes first.
+TEST_F(TargetFileTest, ALookTellsAProgramLeftOneFolderTooDeep) {
+    const fs::path host = folder.Path() / "Host";
+    const fs::path unpacked = host / "vantrel-1.0.0";
+    const auto targetBelow = [](const fs::path& programDir) {
+        return Utf8(programDir) + os::DirectorySeparator() + TargetRelativePath();
+    };
+    struct Case {
+        const char* what;
+        fs::path hostFile; // made with the default data; empty: none
+        fs::path programDir;
+        TargetState state;
+    };
+    const Case cases[] = {
+        {"the host's file one folder up", host / "terrains" / "qtv7eur.lcf", unpacked,
+         TargetState::OneFolderTooDeep},
+        {"the host's file one folder up in other capitals", host / "Terrains" / "QTV7EUR.LCF",
+         unpacked, TargetState::OneFolderTooDeep},
+        {"the host's file two folders up", host / "terrains" / "qtv7eur.lcf", unpacked / "deeper",
+         TargetState::NoFile},
+        {"a folder at the file's path one folder up", {}, unpacked, TargetState::NoFile},
+        {"nothing one folder up", {}, unpacked, TargetState::NoFile},
+        {"the program beside the host's file", host / "terrains" / "qtv7eur.lcf", host,
+         TargetState::Default},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(host);
+        fs::create_directories(c.programDir);
+        Bytes before;
+        if (!c.hostFile.empty()) {
+            before = MakeTerrainFile(c.hostFile, DefaultData, kTerrainFileSize, 5);
+        } else if (std::string(c.what).starts_with("a folder")) {
+            fs::create_directories(host / "terrains" / "qtv7eur.lcf");
+        }
+        const std::string target = targetBelow(c.programDir);
+        EXPECT_EQ(LookAtTarget(target).State, c.state);
+        if (c.state == TargetState::Default) {
+            continue;
+        }
+        for (const PatchTable* table : {&DefaultData, &NewData}) {
+            EXPECT_EQ(WriteTable(target, *table), WriteResult::CouldNotOpen);
+        }
+        if (!c.hostFile.empty()) {
+            EXPECT_EQ(ReadFileBytes(c.hostFile), before) << "the host's file was written";
+        }
+        EXPECT_FALSE(fs::exists(PathFromUtf8(target)));
+    }
+}

@@ -38,6 +38,7 @@ TEST(TargetStatus, EachLookHasTheWordAndExitStatusOfItsCase) {
         {{TargetState::New, SwitchBlock::ReadOnly}, {"cannot-write", 6, false, false}},
         {{TargetState::Mixed, SwitchBlock::UnsupportedDrive}, {"cannot-write", 6, false, false}},
         {{TargetState::NoFile}, {"no-file", 3, false, false}},
+        {{TargetState::OneFolderTooDeep}, {"no-file", 3, false, false}},
         {{TargetState::FolderUnknown}, {"no-file", 3, false, false}},
         {{TargetState::LinkedOut}, {"no-file", 3, false, false}},
         {{TargetState::Unreadable}, {"unreadable", 4, false, false}},

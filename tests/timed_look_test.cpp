@@ -89,6 +89,20 @@ TEST(TimedLookTest, ALookThatAnswersInTimeIsWhatTheCallerGetsEachTimeAfresh) {
     }
 }
 
+// One thread takes every look, rather than one starting and ending for each:
+// what a look leaves in its thread's own storage the next one finds.
+TEST(TimedLookTest, TheLooksShareOneThread) {
+    TimedLook looks(kAnswersWithin);
+    const auto countedOnItsThread = [] {
+        thread_local int looksOnThisThread = 0;
+        ++looksOnThisThread;
+        return TargetLook{looksOnThisThread == 3 ? TargetState::New : TargetState::Default};
+    };
+    EXPECT_EQ(looks.Take(countedOnItsThread).State, TargetState::Default);
+    EXPECT_EQ(looks.Take(countedOnItsThread).State, TargetState::Default);
+    EXPECT_EQ(looks.Take(countedOnItsThread).State, TargetState::New) << "a thread of its own";
+}
+
 TEST(TimedLookTest, AStuckLookIsNotAnsweringAndNoOtherStartsUntilItEnds) {
     Gate gate;
     TimedLook looks(kLimit);

@@ -18,7 +18,7 @@ run_packages=(
 )
 test_packages=(
     libgtest-dev googletest libbenchmark-dev
-    xvfb xdotool x11-utils libxtst-dev zip unzip git strace jq
+    xvfb xdotool x11-utils libxtst-dev zip unzip git strace jq help2man man-db
     bindfs ntfs-3g e2fsprogs
     at-spi2-core dbus-daemon python3-pyatspi orca speech-dispatcher openbox
     g++-mingw-w64-i686 binutils-mingw-w64-i686 imagemagick icoutils

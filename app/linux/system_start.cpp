@@ -1,10 +1,13 @@
-// The Linux program's start: an option is answered on standard output and
-// standard error (command_line.h), before any display is opened. An answer
-// that meets a closed pipe is not printed, whatever the parent left SIGPIPE
-// at, which would otherwise end the program there and then.
+// The Linux program's start: every thread shares one heap, and an option is
+// answered on standard output and standard error (command_line.h), before
+// any display is opened. An answer that meets a closed pipe is not printed,
+// whatever the parent left SIGPIPE at, which would otherwise end the program
+// there and then.
 #include "system_start.h"
 
 #include "command_line.h"
+
+#include <malloc.h>
 
 #include <csignal>
 #include <cstdio>
@@ -23,6 +26,11 @@ bool Printed(const std::string& text, std::FILE* stream) {
 } // namespace
 
 std::optional<int> SystemStart(int argc, char* argv[]) {
+    // glibc would give the look's thread (timed_look.h) a heap of its own,
+    // whose making loads code and pages that its few small allocations do
+    // not need: about 40 KiB of the program's resident memory. Set before
+    // any thread starts.
+    mallopt(M_ARENA_MAX, 1);
     const std::optional<CommandAnswer> answer = AnswerCommandLine(argc, argv);
     if (!answer) {
         return std::nullopt;

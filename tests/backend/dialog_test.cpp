@@ -43,6 +43,12 @@ std::string NoFileStatus() {
            "qtv7eur.lcf beside this program";
 }
 
+// The program's name as it ships, as the user would see it in the folder.
+std::string OneFolderTooDeepStatus() {
+    return std::string("Move ") + (os::DirectorySeparator() == '\\' ? "Vantrel.exe" : "vantrel") +
+           " up into the folder that holds terrains";
+}
+
 // What the dialog shows of each state: the status, and which switch it offers.
 struct Shown {
     std::string status;
@@ -60,6 +66,8 @@ Shown ShownFor(TargetState state) {
         return {"Switch interrupted - choose a data set", true, true};
     case TargetState::NoFile:
         return {NoFileStatus(), false, false};
+    case TargetState::OneFolderTooDeep:
+        return {OneFolderTooDeepStatus(), false, false};
     case TargetState::FolderUnknown:
         return {"Cannot tell this program's folder", false, false};
     case TargetState::LinkedOut:
@@ -712,10 +720,16 @@ TEST_F(DialogTest, EveryStatusFitsTheLabel) {
     SKIP_UNLESS_ABLE(*driver, Ability::Text);
     InstallTerrain(DefaultData);
     ASSERT_NE(OpenDialog(), nullptr);
-    const TargetState states[] = {
-        TargetState::Default,    TargetState::New,           TargetState::Mixed,
-        TargetState::NoFile,     TargetState::FolderUnknown, TargetState::LinkedOut,
-        TargetState::Unreadable, TargetState::NotAnswering,  TargetState::Unrecognised};
+    const TargetState states[] = {TargetState::Default,
+                                  TargetState::New,
+                                  TargetState::Mixed,
+                                  TargetState::NoFile,
+                                  TargetState::OneFolderTooDeep,
+                                  TargetState::FolderUnknown,
+                                  TargetState::LinkedOut,
+                                  TargetState::Unreadable,
+                                  TargetState::NotAnswering,
+                                  TargetState::Unrecognised};
     const SwitchBlock blocks[] = {SwitchBlock::None,       SwitchBlock::InUse,
                                   SwitchBlock::ReadOnly,   SwitchBlock::NeedsAdministrator,
                                   SwitchBlock::NeedsOwner, SwitchBlock::UnsupportedDrive,

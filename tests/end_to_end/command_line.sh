@@ -10,6 +10,7 @@
 #                     puts the user guide in
 #   version           the project's version
 #   copies_at_once    how many copies of the program it starts side by side
+#   runs_under_wine   yes where the program runs under Wine, no elsewhere
 # and defines
 #   run_quietly ARG...     runs the program in "$host" from "$elsewhere"
 #                          through "${launcher[@]}", with no display, its
@@ -230,10 +231,11 @@ scenario_quiet_usage() {
 }
 
 scenario_quiet_help_and_version() {
-    # --version and --help answer on standard output alone. --help names
-    # the terrain file it found, in the case it has on the disk, and what it
-    # holds, or says that there is none; and the guide where cmake --install
-    # put it.
+    # --version and --help answer on standard output alone. --help is the
+    # same text wherever the program stands and whatever it finds there,
+    # which is --status's to tell, in lines of 79 characters at most; under
+    # Wine it says that a Linux program holding the file does not count, and
+    # names the Linux program.
     install_host
     run_quietly --version
     [[ $(<"$work/out") == "Vantrel $version" && ! -s "$work/errors" && $quiet_status == 0 ]] ||
@@ -242,22 +244,30 @@ scenario_quiet_help_and_version() {
     [[ ! -s "$work/errors" && $quiet_status == 0 ]] ||
         fail "--help said $(<"$work/errors"), ended with $quiet_status"
     cat "$work/out"
-    [[ $(head -n 1 "$work/out") == "$(usage_line)" ]] || fail "--help does not begin with the usage line"
-    grep -qxF "  $(shown_path "$terrain")" "$work/out" || fail "--help does not name the file found"
-    grep -qxF "  Status: Currently Installed - Default Orlestan" "$work/out" ||
-        fail "--help does not tell what the file holds"
-    grep -qF USER-GUIDE.txt "$work/out" || fail "--help does not tell of the user guide"
-    (($(wc -l <"$work/out") <= 10)) || fail "--help takes more than a few lines"
+    cp "$work/out" "$work/help"
+    [[ $(head -n 1 "$work/help") == "$(usage_line)" ]] || fail "--help does not begin with the usage line"
+    local wide
+    wide=$(awk 'length($0) > 79' "$work/help")
+    [[ -z $wide ]] || fail "--help has lines wider than 79 characters: $wide"
+    ! grep -qF "$(basename "$host")" "$work/help" || fail "--help names the program's folder"
+    if [[ $runs_under_wine == yes ]]; then
+        if ! grep -qF "Under Wine" "$work/help" || ! grep -qw vantrel "$work/help"; then
+            fail "--help under Wine does not point to the Linux program"
+        fi
+    else
+        ! grep -qF "Wine" "$work/help" || fail "--help speaks of Wine"
+    fi
 
+    # The same from another folder, with the file in another state and
+    # case, or with none and a guide beside the program.
     mv "$host/terrains" "$host/Terrains"
     mv "$host/Terrains/qtv7eur.lcf" "$host/Terrains/QTV7EUR.LCF"
     cp "$work/new.lcf" "$host/Terrains/QTV7EUR.LCF"
+    elsewhere="$work/another" && mkdir -p "$elsewhere"
+    run_quietly --help
+    cmp -s "$work/out" "$work/help" || fail "--help differs for a file of the new data: $(diff "$work/help" "$work/out")"
     local found
     found=$(found_path "$host/Terrains/QTV7EUR.LCF")
-    run_quietly --help
-    grep -qxF "  $found" "$work/out" || fail "--help does not name the file found: $(<"$work/out")"
-    grep -qxF "  Status: Currently Installed - NEW Orlestan" "$work/out" ||
-        fail "--help does not tell what the file holds: $(<"$work/out")"
     run_quietly --status
     [[ $(<"$work/out") == "$(printf 'new\tCurrently Installed - NEW Orlestan\t%s' "$found")" ]] ||
         fail "--status does not name the file found: $(<"$work/out")"
@@ -266,13 +276,30 @@ scenario_quiet_help_and_version() {
     mkdir "$host/$texts_folder"
     echo guide >"$host/$texts_folder/USER-GUIDE.txt"
     run_quietly --help
-    grep -qxF "  $(shown_path "$host/"), which holds none." "$work/out" ||
-        fail "--help does not say that there is no terrain file: $(<"$work/out")"
-    grep -qxF "The user guide is $(shown_path "$host/$texts_folder/USER-GUIDE.txt")." "$work/out" ||
-        fail "--help does not name the installed guide: $(<"$work/out")"
+    cmp -s "$work/out" "$work/help" || fail "--help differs without a file: $(diff "$work/help" "$work/out")"
 
     quiet_out=/dev/full run_quietly --version
     ((quiet_status == 1)) || fail "a version not printed ended with $quiet_status"
+}
+
+scenario_quiet_one_folder_too_deep() {
+    # The archive unpacked into the host's folder leaves the program in a
+    # folder of its own there: --status says to move it up, with the word
+    # and exit status of no terrain file, and no option touches the host's
+    # file, which is not the one below the program's folder.
+    install_host
+    local unpacked="$host/vantrel-$version"
+    mkdir "$unpacked"
+    rm "$host/$program_name"
+    host=$unpacked install_program
+    local option
+    for option in --status --install --restore; do
+        host=$unpacked run_quietly "$option"
+        shown_terrain=$(shown_path "$unpacked/$terrain_name")
+        expect_answer no-file "Move $program_name up into the folder that holds terrains"
+        file_holds default || fail "$option changed the host's file"
+    done
+    echo "one folder too deep: $(<"$work/out")"
 }
 
 scenario_quiet_no_window() {

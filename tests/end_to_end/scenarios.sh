@@ -683,6 +683,19 @@ scenario_folder_at_terrain_path() {
     [[ -d $terrain ]] || fail "the folder at the terrain file's path was replaced"
 }
 
+# The archive unpacked into the host's folder, and the program started in
+# the folder it made there: the dialog says to move the program up, offers
+# nothing, and leaves the host's file, above the program's folder, as it is.
+scenario_one_folder_too_deep() {
+    install_host
+    rm "$host/$program_name"
+    host="$host/vantrel-$version"
+    mkdir "$host"
+    install_program
+    expect_refused "Move $program_name up into the folder that holds terrains"
+    file_holds default || fail "the host's file was changed"
+}
+
 # expect_unrecognised WHAT: the terrain file made as WHAT says (a file one
 # byte too short for the last table row, or one with a byte of neither data
 # set at the probe row or at another, as another version of the host's file

@@ -26,6 +26,8 @@ terrain_name=terrains/qtv7eur.lcf
 texts_folder=vantrel-texts
 # shellcheck disable=SC2034 # command_line.sh reads it
 copies_at_once=40
+# shellcheck disable=SC2034 # command_line.sh reads it
+runs_under_wine=no
 # The window manager would frame the dialog; there is none.
 frame_above=0
 # The sizes of the window's icon, those of the Windows program's (scenarios.sh).
@@ -597,7 +599,7 @@ scenario_quiet_drive_stops_answering() {
     # Each option on a drive that does not answer, its server stopped before
     # the program starts: the answer comes all the same once the look's
     # time is up, saying so, with the status of a file that cannot be read
-    # now; no switch is tried, and --help tells it too. Each run's drive
+    # now; no switch is tried, and --help, which looks at no file, answers. Each run's drive
     # ends with the program, its namespace's first process.
     make_drive
     shown_terrain=$terrain
@@ -612,8 +614,7 @@ scenario_quiet_drive_stops_answering() {
         took=$((($(date +%s%N) - started) / 1000000))
         if [[ $option == --help ]]; then
             ((quiet_status == 0)) || fail "--help ended with $quiet_status"
-            grep -qxF "  Status: $text" "$work/out" ||
-                fail "--help does not tell that the drive does not answer: $(<"$work/out")"
+            grep -q '^Options:' "$work/out" || fail "--help printed: $(<"$work/out")"
         else
             expect_answer unreadable "$text"
         fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Linux release archive as a user gets it: unpacked into a fresh folder,
-# holding the program, its guide, the licence and the notices of FLTK and the
-# GCC runtime it contains, packed so that every build of a commit gives the
+# holding the program, its guide, its manual page, the licence and the
+# notices of FLTK and the GCC runtime it contains, packed so that every build of a commit gives the
 # same bytes, with its bill of materials beside it; the program hardened as
 # the table below has it, needing neither FLTK nor a C++ standard library
 # from the system nor a glibc newer than 2.34, only the shared libraries the
@@ -12,8 +12,9 @@
 source "$(dirname "$0")/../archive_checks.sh"
 archive=$1 sbom=$2 version=$3 end_to_end=$4
 shift 4
+make_terrain=$1
 
-unpack_archive "$archive" "$version" vantrel LICENSE
+unpack_archive "$archive" "$version" vantrel LICENSE vantrel.1
 program="$folder/vantrel"
 
 head -n 1 "$folder/USER-GUIDE.txt" | grep -qx "Vantrel $version" || fail "the guide is not of version $version"
@@ -45,6 +46,37 @@ printf "%b" "\\x$(printf %02x $(((byte + 1) % 256)))" | dd of="$download/$name" 
 if (cd "$download" && bash -c "$check") >"$work/checked" 2>&1; then
     fail "the guide's $check passes an archive with a byte changed"
 fi
+
+# The manual page renders without a warning, and has an entry for each
+# option, word and exit status, as --help lists them; help2man makes the
+# same page of the program wherever it stands, with a terrain file beside it
+# or none.
+manual="$folder/vantrel.1"
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manual" >"$work/rendered" 2>"$work/warnings" ||
+    fail "man cannot render the manual page: $(<"$work/warnings")"
+[[ ! -s "$work/warnings" ]] || fail "man warns of the manual page: $(<"$work/warnings")"
+if ! grep -q "^NAME" "$work/rendered" || ! grep -qF -- "--install" "$work/rendered"; then
+    fail "the manual page renders as: $(<"$work/rendered")"
+fi
+# The term of each entry (.TP), with roff's escapes undone.
+entries=$(awk 'previous == ".TP" { print } { previous = $0 }' "$manual" |
+    sed -e 's/\\f[BIR]//g' -e 's/\\-/-/g')
+for term in --status --install --restore --help --version \
+    default new mixed no-file unreadable not-recognised cannot-write failed 0 1 2 3 4 5 6 7; do
+    grep -qxF -- "$term" <<<"$entries" || fail "the manual page has no entry for $term: $entries"
+done
+command -v help2man >/dev/null || fail "the manual page is checked with help2man: install it"
+for place in beside-a-file without-one; do
+    mkdir -p "$work/$place/terrains"
+    cp "$program" "$work/$place/vantrel"
+done
+"$make_terrain" "$work/beside-a-file/terrains/qtv7eur.lcf" new
+for place in beside-a-file without-one; do
+    (cd "$work/$place" && SOURCE_DATE_EPOCH=0 help2man --no-info ./vantrel >"$work/$place.1") ||
+        fail "help2man cannot make a page of the program $place"
+done
+cmp -s "$work/beside-a-file.1" "$work/without-one.1" ||
+    fail "help2man makes another page of the program beside a file: $(diff "$work/without-one.1" "$work/beside-a-file.1")"
 
 # What the loader and the kernel make of the program.
 expect_facts vantrel "$(readelf --wide --file-header --program-headers --dynamic "$program")" <<'FACTS'

@@ -56,18 +56,24 @@ template <typename Undo> std::shared_ptr<void> Until(Undo undo) {
     return std::shared_ptr<void>(nullptr, [undo](void*) mutable { undo(); });
 }
 
-// This process in a mount namespace of its own, made once: the mounts of the
-// rows are seen by it and by what it starts, never by the machine.
-std::string InOwnMountNamespace() {
-    static const std::string problem = [] {
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            return "no mount namespace of its own: " + std::string(strerror(errno));
-        }
-        return std::string();
-    }();
-    return problem;
+// This process in a mount namespace of its own: the mounts of the rows are
+// seen by it and by what it starts, never by the machine. A namespace is a
+// thread's own, and a thread started before it would see the machine's
+// mounts, so it is made as the test program starts, before any thread (the
+// dialog's looks have one of their own): where the program runs as root.
+std::string MakeOwnMountNamespace() {
+    if (geteuid() != 0) {
+        return "needs root";
+    }
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        return "no mount namespace of its own: " + std::string(strerror(errno));
+    }
+    return std::string();
 }
+const std::string kOwnMountNamespaceProblem = MakeOwnMountNamespace();
+
+std::string InOwnMountNamespace() { return kOwnMountNamespaceProblem; }
 
 // Root's rows need root; the mounts also a mount namespace.
 std::string WhyNotRoot(bool mounts) {

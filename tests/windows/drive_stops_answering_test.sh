@@ -200,7 +200,7 @@ echo "closed with a look stuck: the program ended"
 
 # Each option answers all the same, once the look's time is up, saying that
 # the drive does not answer: the status of a file that cannot be read now,
-# and no switch tried; --help tells it too.
+# and no switch tried; --help, which looks at no file, answers.
 text="Terrain file's drive does not answer"
 for option in --status --install --restore --help; do
     status=0
@@ -210,8 +210,7 @@ for option in --status --install --restore --help; do
     took=$((($(date +%s%N) - started) / 1000000))
     if [[ $option == --help ]]; then
         ((status == 0)) || fail "--help ended with $status"
-        tr -d '\r' <"$work/out" | grep -qxF "  Status: $text" ||
-            fail "--help does not tell that the drive does not answer: $(<"$work/out")"
+        grep -q '^Options:' "$work/out" || fail "--help printed: $(<"$work/out")"
     else
         ((status == 4)) || fail "$option ended with $status"
         [[ $(cut -f 1,2 "$work/out" | tr -d '\r') == "$(printf 'unreadable\t%s' "$text")" ]] ||

@@ -25,6 +25,8 @@ texts_folder=Vantrel-texts
 # Few: a burst of many Wine programs at once may crash Wine in a later test.
 # shellcheck disable=SC2034 # command_line.sh reads it
 copies_at_once=8
+# shellcheck disable=SC2034 # command_line.sh reads it
+runs_under_wine=yes
 # Wine centres the whole window, its caption and frame included; X shows its
 # client area, below the caption.
 frame_above=32

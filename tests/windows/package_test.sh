@@ -32,6 +32,40 @@ expect_same_text "$folder/LICENSE.txt" "$tests/../LICENSE"
 tr -d '\r' <"$folder/USER-GUIDE.txt" | grep -qxF "  certutil -hashfile $(basename "$archive") SHA256" ||
     fail "the guide gives no certutil -hashfile line for $(basename "$archive")"
 
+# The guide's notes for Wine, each run as a user types it: the check of a
+# download where Wine's certutil prints nothing, which passes the archive
+# beside a SHA256SUMS that lists more; and the command line whose answer is
+# read from a pipe, in a host's folder, which prints the line and ends with
+# the program's exit status.
+guide=$(tr -d '\r' <"$folder/USER-GUIDE.txt")
+check=$(sed -n 's/^  \(sha256sum .*\)$/\1/p' <<<"$guide")
+[[ -n "$check" ]] || fail "the guide gives no sha256sum line for Wine"
+download="$work/download"
+mkdir "$download"
+name=$(basename "$archive")
+cp "$archive" "$download/"
+(cd "$download" && sha256sum "$name" >SHA256SUMS && echo "$(sha256sum <"$sbom" | cut -d' ' -f1)  other.spdx.json" >>SHA256SUMS)
+(cd "$download" && bash -c "$check") >"$work/checked" 2>&1 || fail "the guide's $check fails: $(<"$work/checked")"
+grep -qxF "$name: OK" "$work/checked" || fail "the guide's $check does not say $name: OK: $(<"$work/checked")"
+run_line=$(sed -n 's/^  \(wine cmd \/c .*\)$/\1/p' <<<"$guide")
+[[ "$run_line" == "wine cmd /c Vantrel.exe --install" ]] ||
+    fail "the guide gives no wine cmd /c line that switches: $run_line"
+wine_host="$work/wine-host"
+mkdir -p "$wine_host/terrains"
+cp "$program" "$wine_host/"
+"$tests/../tools/wine-run.sh" "$1" "$(winepath -w "$wine_host/terrains/qtv7eur.lcf")" >/dev/null
+status=0
+(cd "$wine_host" && WINEDEBUG=-all bash -c "$run_line" | cat >"$work/piped") || status=$?
+[[ "$(tr -d '\r' <"$work/piped")" == "$(printf 'new\tCurrently Installed - NEW Orlestan\t%s' "$(winepath -w "$wine_host/terrains/qtv7eur.lcf")")" ]] ||
+    fail "the guide's $run_line, piped, printed: $(cat -A "$work/piped")"
+for command in "$run_line" "wine cmd /c Vantrel.exe --restore" "wine cmd /c Vantrel.exe --bogus"; do
+    status=0
+    (cd "$wine_host" && WINEDEBUG=-all bash -c "$command" >/dev/null 2>&1) || status=$?
+    expected=0
+    [[ $command != *--bogus ]] || expected=2
+    ((status == expected)) || fail "$command ended with $status, not $expected"
+done
+
 # The stack protector's runtime, libssp, is in the program when its code
 # checks stacks.
 gcc_parts="libstdc++, libgcc"
