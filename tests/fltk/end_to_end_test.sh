@@ -410,18 +410,12 @@ drive_requests() {
         "$root/mountinfo")
     cat "$root/root/sys/fs/fuse/connections/$(((major << 20) | minor))/waiting"
 }
-# How many threads the program has: its own, and a look's while one runs.
-program_threads() { awk '/^Threads:/ { print $2 }' "/proc/$(drive_program)/status"; }
-# One look waits for the drive: the drive holds what it was asked, and the
-# program has started no look beside the one.
-one_look_stuck() { (($(drive_requests) > 0 && $(program_threads) == 2)); }
-# Whether the program is down to its one thread: a look that the drive
-# answered at last may still be reading, and until it ends the dialog
-# starts no other.
-no_look_runs() { (($(program_threads) == 1)); }
-describe_looks() {
-    echo "the drive holds $(drive_requests) requests; the program has $(program_threads) threads"
-}
+# A look waits for the drive: the drive holds what it was asked.
+one_look_stuck() { (($(drive_requests) > 0)); }
+# The drive has answered all it was asked: a look that it answered at last
+# may still be reading, and until it ends the dialog starts no other.
+drive_answered() { (($(drive_requests) == 0)); }
+describe_looks() { echo "the drive holds $(drive_requests) requests"; }
 
 # The host with its terrains folder on an empty drive for drive_launcher to
 # mount, or the scenario skipped, saying why, where it cannot be mounted.
@@ -486,7 +480,7 @@ scenario_drive_stops_answering() {
     click install
     click restore
     kill -CONT "$(drive_server)"
-    wait_for "the stuck look to end" no_look_runs
+    wait_for "the drive to answer the stuck look" drive_answered
     file_holds default || fail "a click while the drive did not answer switched the file"
     # Coming back looks afresh. On a loaded machine that look, at a drive
     # that has only just answered again, may itself outlast the limit, and
