@@ -120,9 +120,15 @@ void Win32Backend::RunMessageLoop() {
 void Win32Backend::DropQueuedInput() {
     // PeekMessage takes in what input the window system has for the thread
     // before it looks, and removes each message it finds; nothing is dispatched.
+    // It takes a quit that was asked for as well, whatever its range: that one
+    // is asked for again, or the loop would never end.
     MSG message{};
     while (PeekMessageW(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) ||
            PeekMessageW(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
     }
 }
 

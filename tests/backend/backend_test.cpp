@@ -410,6 +410,22 @@ TEST_F(BackendTest, DroppingQueuedInputDropsClicksAndKeysAndNothingElse) {
     EXPECT_EQ(clicks, 1) << "what comes after is dropped too";
 }
 
+// As the dialog does when it is closed just as a switch ends: the quit is
+// asked for, then the input queued during the switch is dropped.
+TEST_F(BackendTest, DroppingQueuedInputKeepsAQuitAskedForBeforeIt) {
+    auto form = MakeForm(DialogDesign("Quitting"));
+    auto button = form->CreateButton(ControlDesignAt("Button", Placed("Button1")), [&] {
+        backend->Quit();
+        backend->DropQueuedInput();
+    });
+    const WindowHandle window = Show(*form, "Quitting");
+    ASSERT_NE(window, nullptr);
+
+    driver->Click(window, 0);
+    EXPECT_TRUE(driver->RunBounded([&] { backend->RunMessageLoop(); }, 10.0))
+        << "dropping the queued input dropped the quit asked for before it";
+}
+
 TEST_F(BackendTest, TheErrorBoxShowsTheStopIconAndOneOkAndIsOwnedByTheActiveForm) {
     SKIP_UNLESS_ABLE(*driver, Ability::ErrorBoxLook);
     auto form = MakeForm(DialogDesign("Failing"));
