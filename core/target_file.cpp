@@ -110,24 +110,6 @@ bool HeldOneFolderUp(const std::string& targetPath) {
     return file || !file.NoRegularFile();
 }
 
-SwitchBlock BlockOf(os::UpdateRefusal refusal) {
-    switch (refusal) {
-    case os::UpdateRefusal::InUse:
-        return SwitchBlock::InUse;
-    case os::UpdateRefusal::ReadOnly:
-        return SwitchBlock::ReadOnly;
-    case os::UpdateRefusal::NeedsAdministrator:
-        return SwitchBlock::NeedsAdministrator;
-    case os::UpdateRefusal::NeedsOwner:
-        return SwitchBlock::NeedsOwner;
-    case os::UpdateRefusal::UnsupportedDrive:
-        return SwitchBlock::UnsupportedDrive;
-    case os::UpdateRefusal::None:
-        break;
-    }
-    return SwitchBlock::None;
-}
-
 // Offsets ascend, so a file with a byte at the last one holds them all;
 // writing past the end of a shorter file would lengthen it.
 bool HoldsEveryPosition(const os::File& file) { return file.Size() > DefaultData.back().Offset; }
@@ -248,7 +230,7 @@ TargetLook LookAtOpened(const os::File& file) {
     case Contents::Unread:
         return {TargetState::Unreadable};
     }
-    return {state, BlockOf(file.UpdateRefused())};
+    return {state, file.UpdateRefused()};
 }
 
 } // namespace
@@ -318,7 +300,7 @@ SwitchOutcome SwitchTarget(const std::string& targetPath, const PatchTable& tabl
     }
     os::File file = OpenTarget(targetPath, os::FileAccess::Update);
     if (!file) {
-        return {WriteResult::CouldNotOpen, BlockOf(file.Refused()), wanted};
+        return {WriteResult::CouldNotOpen, file.Refused(), wanted};
     }
     if (!HoldsEveryPosition(file)) {
         return {WriteResult::TooShort, SwitchBlock::None, wanted};

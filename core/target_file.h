@@ -2,6 +2,7 @@
 // holds, and writing a data set into it in place. Paths are UTF-8 text.
 #pragma once
 
+#include "os.h"
 #include "patch_tables.h"
 
 #include <string>
@@ -57,17 +58,10 @@ enum class TargetState {
 };
 
 // Why a switch would write nothing now, as the checks that a switch makes
-// tell, none of which changes anything.
-enum class SwitchBlock {
-    None,               // nothing known stands in the way
-    InUse,              // another program has the file open, mapped or leased, or denies writing
-    ReadOnly,           // no write permission, the read-only attribute, a read-only mount, or
-                        // the immutable or append-only flag
-    NeedsAdministrator, // Windows: writing denied to this user, the file not read-only
-    NeedsOwner,         // Linux: only the file's owner may hold it alone while switching
-    UnsupportedDrive,   // Linux: a file system where no one can vouch that nobody else has it
-    NotMade,            // a switch wrote nothing and met no cause it could name
-};
+// tell, none of which changes anything: the causes for which the system
+// refuses an update. None where nothing known stands in the way, and after
+// a switch that wrote nothing, where it met no cause it could name.
+using SwitchBlock = os::UpdateRefusal;
 
 struct TargetLook {
     TargetState State = TargetState::NoFile;
