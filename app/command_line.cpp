@@ -107,7 +107,7 @@ std::string ResultLine(const TargetStatus& status, const TargetLook& look,
 }
 
 CommandAnswer StatusAnswer(const TargetLocation& location, TimedLook& looks) {
-    const TargetLook look = looks.LookAt(location.TargetPath);
+    const TargetLook look = looks.LookAt(location);
     const TargetStatus status = StatusOf(look);
     return {ResultLine(status, look, location), "", status.ExitStatus};
 }
@@ -117,15 +117,15 @@ CommandAnswer StatusAnswer(const TargetLocation& location, TimedLook& looks) {
 // is, which is what was asked for.
 CommandAnswer SwitchAnswer(const TargetLocation& location, TimedLook& looks,
                            const PatchTable& table, TargetState wanted) {
-    const TargetLook before = looks.LookAt(location.TargetPath);
+    const TargetLook before = looks.LookAt(location);
     const TargetStatus offered = StatusOf(before);
     if (before.State == wanted ||
         !(wanted == TargetState::New ? offered.Install : offered.Restore)) {
         const TargetStatus status = StatusWithoutSwitch(before, wanted);
         return {ResultLine(status, before, location), "", status.ExitStatus};
     }
-    const SwitchOutcome outcome = SwitchTarget(location.TargetPath, table);
-    const TargetLook after = looks.LookAt(location.TargetPath);
+    const SwitchOutcome outcome = SwitchTarget(location, table);
+    const TargetLook after = looks.LookAt(location);
     const TargetStatus status = StatusAfterSwitch(after, outcome);
     return {ResultLine(status, after, location), "", status.ExitStatus};
 }

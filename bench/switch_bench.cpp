@@ -36,6 +36,7 @@ constexpr int kSleepingProcesses = 1000;
 constexpr int kHeldDescriptors = 10000;
 
 std::string g_terrainPath;
+TargetLocation g_terrain; // the same file, as the core takes it
 
 const PatchTable& TableFor(benchmark::IterationCount i) {
     return i % 2 == 0 ? NewData : DefaultData;
@@ -46,11 +47,11 @@ void Switch(benchmark::State& state) {
     for (auto _ : state) {
         static_cast<void>(_);
         const PatchTable& table = TableFor(i++);
-        if (WriteTable(g_terrainPath, table) != WriteResult::Written) {
+        if (WriteTable(g_terrain, table) != WriteResult::Written) {
             state.SkipWithError("write failed");
             break;
         }
-        benchmark::DoNotOptimize(ProbeInstalled(g_terrainPath));
+        benchmark::DoNotOptimize(ProbeInstalled(g_terrain));
     }
 }
 
@@ -228,6 +229,7 @@ int main(int argc, char** argv) {
     const auto terrain = std::filesystem::temp_directory_path() / "vantrel-bench-terrain.lcf";
     MakeTerrainFile(terrain, DefaultData, kTerrainFileSize, 17);
     g_terrainPath = terrain.string();
+    g_terrain = TargetAt(terrain);
 
     MedianReporter reporter;
     std::string table;

@@ -12,34 +12,11 @@
 namespace {
 
 constexpr int kProbeRow = 0;
-// TargetRelativePath has these many components. They are the names below
-// the program's folder: their case may differ on disk, and run as root the
-// file must not lie outside that folder.
-constexpr int kRelativeComponents = 2;
-
-struct FolderAndName {
-    std::string Folder; // up to and including the delimiter before Name; may be empty
-    std::string Name;   // the path's last kRelativeComponents components
-};
-
-FolderAndName SplitTarget(const std::string& targetPath) {
-    std::size_t nameStart = 0;
-    std::size_t searchEnd = targetPath.size();
-    for (int component = 0; component < kRelativeComponents && searchEnd > 0; ++component) {
-        const auto delimiter = targetPath.find_last_of(os::PathDelimiters(), searchEnd - 1);
-        if (delimiter == std::string::npos) {
-            nameStart = 0;
-            break;
-        }
-        nameStart = delimiter + 1;
-        searchEnd = delimiter;
-    }
-    return {targetPath.substr(0, nameStart), targetPath.substr(nameStart)};
-}
 
 struct OpenedTarget {
     os::File File;
-    std::string Path; // the name it was opened by, in the case found on the disk; empty if not
+    std::string Name; // the name below the folder it was opened by, in the case found on the
+                      // disk; empty if not
 };
 
 // The stretch from the first table position to the last, which a switch
@@ -51,28 +28,27 @@ os::FileSpan TableSpan() {
 
 // An empty path is no file at all: nothing is opened, not even relative to
 // the working directory.
-OpenedTarget OpenTargetFound(const std::string& targetPath, os::FileAccess access) {
-    if (targetPath.empty()) {
+OpenedTarget OpenTargetFound(const TargetLocation& target, os::FileAccess access) {
+    if (target.TargetPath.empty()) {
         return {};
     }
-    const FolderAndName target = SplitTarget(targetPath);
-    os::File file = os::File::Open(target.Folder, target.Name, access, TableSpan());
+    os::File file = os::File::Open(target.ProgramDir, target.RelativePath, access, TableSpan());
     if (file) {
-        return {std::move(file), targetPath};
+        return {std::move(file), target.RelativePath};
     }
-    const std::string existing = os::ExistingCaseOf(target.Folder, target.Name);
-    if (existing != target.Name) {
-        file = os::File::Open(target.Folder, existing, access, TableSpan());
+    const std::string existing = os::ExistingCaseOf(target.ProgramDir, target.RelativePath);
+    if (existing != target.RelativePath) {
+        file = os::File::Open(target.ProgramDir, existing, access, TableSpan());
         if (file) {
-            return {std::move(file), target.Folder + existing};
+            return {std::move(file), existing};
         }
     }
     // Not opened: the File still tells whether there was a regular file.
     return {std::move(file), {}};
 }
 
-os::File OpenTarget(const std::string& targetPath, os::FileAccess access) {
-    return OpenTargetFound(targetPath, access).File;
+os::File OpenTarget(const TargetLocation& target, os::FileAccess access) {
+    return OpenTargetFound(target, access).File;
 }
 
 // How long a look or a switch waits for another copy's: a copy's look takes
@@ -84,20 +60,19 @@ constexpr auto kTurnWait = std::chrono::seconds(1);
 // This copy's turn at the file, for everything that opens it: a look's open
 // counts against another copy's trial of the lease as a host's would, and a
 // look beside a switch would read it half done. An empty path has none.
-os::Turn TakeTurn(const std::string& targetPath) {
-    if (targetPath.empty()) {
+os::Turn TakeTurn(const TargetLocation& target) {
+    if (target.TargetPath.empty()) {
         return {};
     }
-    const FolderAndName target = SplitTarget(targetPath);
-    return os::Turn::Take(target.Folder, target.Name, kTurnWait);
+    return os::Turn::Take(target.ProgramDir, target.RelativePath, kTurnWait);
 }
 
 // Whether the folder above the program's holds a regular file where the
 // program looks for its own, as when an archive unpacked into the host's
 // folder leaves the program in a folder of its own. Only looked at, to say
 // where the program should go: it never works on that file.
-bool HeldOneFolderUp(const std::string& targetPath) {
-    const std::string programDir = SplitTarget(targetPath).Folder;
+bool HeldOneFolderUp(const TargetLocation& target) {
+    const std::string& programDir = target.ProgramDir;
     if (programDir.size() < 2) {
         return false;
     }
@@ -106,26 +81,8 @@ bool HeldOneFolderUp(const std::string& targetPath) {
     if (!os::IsAbsoluteFileName(above)) {
         return false;
     }
-    const os::File file = OpenTarget(above + TargetRelativePath(), os::FileAccess::Read);
+    const os::File file = OpenTarget(TargetLocationIn(above), os::FileAccess::Read);
     return file || !file.NoRegularFile();
-}
-
-SwitchBlock BlockOf(os::UpdateRefusal refusal) {
-    switch (refusal) {
-    case os::UpdateRefusal::InUse:
-        return SwitchBlock::InUse;
-    case os::UpdateRefusal::ReadOnly:
-        return SwitchBlock::ReadOnly;
-    case os::UpdateRefusal::NeedsAdministrator:
-        return SwitchBlock::NeedsAdministrator;
-    case os::UpdateRefusal::NeedsOwner:
-        return SwitchBlock::NeedsOwner;
-    case os::UpdateRefusal::UnsupportedDrive:
-        return SwitchBlock::UnsupportedDrive;
-    case os::UpdateRefusal::None:
-        break;
-    }
-    return SwitchBlock::None;
 }
 
 // Offsets ascend, so a file with a byte at the last one holds them all;
@@ -248,7 +205,7 @@ TargetLook LookAtOpened(const os::File& file) {
     case Contents::Unread:
         return {TargetState::Unreadable};
     }
-    return {state, BlockOf(file.UpdateRefused())};
+    return {state, file.UpdateRefused()};
 }
 
 } // namespace
@@ -262,21 +219,22 @@ std::string_view ProgramDirOf(std::string_view fileName, std::string_view delimi
     return last == std::string_view::npos ? std::string_view() : fileName.substr(0, last + 1);
 }
 
+TargetLocation TargetLocationIn(const std::string& programDir, const std::string& relativePath) {
+    return {programDir, relativePath, programDir + relativePath};
+}
+
 TargetLocation TargetLocationOf(std::string_view ownName) {
-    TargetLocation location;
     if (!os::IsAbsoluteFileName(ownName)) {
-        return location;
+        return {};
     }
-    location.ProgramDir = ProgramDirOf(ownName, os::PathDelimiters());
-    location.TargetPath = location.ProgramDir + TargetRelativePath();
-    return location;
+    return TargetLocationIn(std::string(ProgramDirOf(ownName, os::PathDelimiters())));
 }
 
 TargetLocation ResolveTargetPath() { return TargetLocationOf(os::ExecutableFileName()); }
 
-bool ProbeInstalled(const std::string& targetPath) {
-    const os::Turn turn = TakeTurn(targetPath);
-    const os::File file = OpenTarget(targetPath, os::FileAccess::Read);
+bool ProbeInstalled(const TargetLocation& target) {
+    const os::Turn turn = TakeTurn(target);
+    const os::File file = OpenTarget(target, os::FileAccess::Read);
     if (!file) {
         return false;
     }
@@ -284,17 +242,17 @@ bool ProbeInstalled(const std::string& targetPath) {
     return file.ReadByte(probe.Offset) == ByteOf(probe);
 }
 
-TargetLook LookAtTarget(const std::string& targetPath) {
-    if (targetPath.empty()) {
+TargetLook LookAtTarget(const TargetLocation& target) {
+    if (target.TargetPath.empty()) {
         return {TargetState::FolderUnknown};
     }
     // Another copy that keeps its turn this long is stuck in it, and the
     // file may be half switched.
-    const os::Turn turn = TakeTurn(targetPath);
+    const os::Turn turn = TakeTurn(target);
     if (turn.Missed()) {
         return {TargetState::Unreadable};
     }
-    const OpenedTarget opened = OpenTargetFound(targetPath, os::FileAccess::Read);
+    const OpenedTarget opened = OpenTargetFound(target, os::FileAccess::Read);
     if (!opened.File) {
         if (opened.File.LedOutOfFolder()) {
             return {TargetState::LinkedOut};
@@ -302,23 +260,22 @@ TargetLook LookAtTarget(const std::string& targetPath) {
         if (!opened.File.NoRegularFile()) {
             return {TargetState::Unreadable};
         }
-        return {HeldOneFolderUp(targetPath) ? TargetState::OneFolderTooDeep : TargetState::NoFile};
+        return {HeldOneFolderUp(target) ? TargetState::OneFolderTooDeep : TargetState::NoFile};
     }
     TargetLook look = LookAtOpened(opened.File);
-    const FolderAndName found = SplitTarget(opened.Path);
-    look.Found = found.Folder + os::CaseOnDiskOf(found.Folder, found.Name);
+    look.Found = target.ProgramDir + os::CaseOnDiskOf(target.ProgramDir, opened.Name);
     return look;
 }
 
-SwitchOutcome SwitchTarget(const std::string& targetPath, const PatchTable& table) {
+SwitchOutcome SwitchTarget(const TargetLocation& target, const PatchTable& table) {
     const TargetState wanted = &table == &NewData ? TargetState::New : TargetState::Default;
-    const os::Turn turn = TakeTurn(targetPath);
+    const os::Turn turn = TakeTurn(target);
     if (turn.Missed()) {
         return {WriteResult::CouldNotOpen, SwitchBlock::None, wanted};
     }
-    os::File file = OpenTarget(targetPath, os::FileAccess::Update);
+    os::File file = OpenTarget(target, os::FileAccess::Update);
     if (!file) {
-        return {WriteResult::CouldNotOpen, BlockOf(file.Refused()), wanted};
+        return {WriteResult::CouldNotOpen, file.Refused(), wanted};
     }
     if (!HoldsEveryPosition(file)) {
         return {WriteResult::TooShort, SwitchBlock::None, wanted};
@@ -338,6 +295,6 @@ SwitchOutcome SwitchTarget(const std::string& targetPath, const PatchTable& tabl
             wanted};
 }
 
-WriteResult WriteTable(const std::string& targetPath, const PatchTable& table) {
-    return SwitchTarget(targetPath, table).Result;
+WriteResult WriteTable(const TargetLocation& target, const PatchTable& table) {
+    return SwitchTarget(target, table).Result;
 }

@@ -2,17 +2,23 @@
 // holds, and writing a data set into it in place. Paths are UTF-8 text.
 #pragma once
 
+#include "os.h"
 #include "patch_tables.h"
 
 #include <string>
 #include <string_view>
 
 struct TargetLocation {
-    std::string ProgramDir; // the program's folder, with its trailing delimiter
-    std::string TargetPath; // ProgramDir followed by TargetRelativePath()
+    std::string ProgramDir;   // the program's folder, with its trailing delimiter
+    std::string RelativePath; // the file's name below ProgramDir: TargetRelativePath()
+    std::string TargetPath;   // ProgramDir followed by RelativePath, as the user is told it
 };
-// When the program cannot learn its own folder exactly, both are empty: there
-// is no terrain file, and nothing is opened anywhere.
+// When the program cannot learn its own folder exactly, ProgramDir and
+// TargetPath are empty: there is no terrain file, and nothing is opened
+// anywhere. The functions below open the file by the folder and the name
+// below it, so that the names below the folder are told apart from the
+// folder's own: their case may differ on disk, and run as root the file
+// must not lie outside the folder.
 
 // "terrains" and "qtv7eur.lcf" joined by this system's directory separator.
 std::string TargetRelativePath();
@@ -21,8 +27,12 @@ std::string TargetRelativePath();
 // is one of delimiters; empty when it has none.
 std::string_view ProgramDirOf(std::string_view fileName, std::string_view delimiters);
 
+// The file relativePath below programDir (with its trailing delimiter).
+TargetLocation TargetLocationIn(const std::string& programDir,
+                                const std::string& relativePath = TargetRelativePath());
+
 // The terrain file below the folder of the executable named ownName; none
-// (both empty) unless ownName is absolute, as a relative name would be
+// (no folder, no path) unless ownName is absolute, as a relative name would be
 // completed from the working folder, whose file is another installation's or
 // a decoy's.
 TargetLocation TargetLocationOf(std::string_view ownName);
@@ -34,7 +44,7 @@ TargetLocation ResolveTargetPath();
 // True when the file holds the new data set, judged by the probe row (row 0)
 // alone. No path, a path that is not a regular file, and a file that cannot
 // be opened or read there give false.
-bool ProbeInstalled(const std::string& targetPath);
+bool ProbeInstalled(const TargetLocation& target);
 
 // What one look at the file shows it to hold, for the status line.
 enum class TargetState {
@@ -57,17 +67,10 @@ enum class TargetState {
 };
 
 // Why a switch would write nothing now, as the checks that a switch makes
-// tell, none of which changes anything.
-enum class SwitchBlock {
-    None,               // nothing known stands in the way
-    InUse,              // another program has the file open, mapped or leased, or denies writing
-    ReadOnly,           // no write permission, the read-only attribute, a read-only mount, or
-                        // the immutable or append-only flag
-    NeedsAdministrator, // Windows: writing denied to this user, the file not read-only
-    NeedsOwner,         // Linux: only the file's owner may hold it alone while switching
-    UnsupportedDrive,   // Linux: a file system where no one can vouch that nobody else has it
-    NotMade,            // a switch wrote nothing and met no cause it could name
-};
+// tell, none of which changes anything: the causes for which the system
+// refuses an update. None where nothing known stands in the way, and after
+// a switch that wrote nothing, where it met no cause it could name.
+using SwitchBlock = os::UpdateRefusal;
 
 struct TargetLook {
     TargetState State = TargetState::NoFile;
@@ -89,7 +92,7 @@ struct TargetLook {
 // what a switch left, never the other copy itself in the way. A copy that
 // keeps its turn longer is stuck in it: the look finds the file Unreadable,
 // and a switch writes nothing.
-TargetLook LookAtTarget(const std::string& targetPath);
+TargetLook LookAtTarget(const TargetLocation& target);
 
 enum class WriteResult {
     Written,      // all 137 bytes written and the file closed cleanly
@@ -113,7 +116,7 @@ enum class WriteResult {
 // the file already reads as switched, as it is: the rest was on the device
 // before the probe byte was written, so a power cut then leaves the file, at
 // worst, reading as it did before, and the same switch completes it.
-WriteResult WriteTable(const std::string& targetPath, const PatchTable& table);
+WriteResult WriteTable(const TargetLocation& target, const PatchTable& table);
 
 // What a switch did, and where it wrote nothing for a cause it met, that
 // cause (otherwise None).
@@ -124,4 +127,4 @@ struct SwitchOutcome {
 };
 
 // WriteTable, telling the cause when the file could not be opened for it.
-SwitchOutcome SwitchTarget(const std::string& targetPath, const PatchTable& table);
+SwitchOutcome SwitchTarget(const TargetLocation& target, const PatchTable& table);

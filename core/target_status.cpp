@@ -28,8 +28,7 @@ std::string_view WhatToDo(SwitchBlock block) {
         return "run as the file's owner to switch";
     case SwitchBlock::UnsupportedDrive:
         return "cannot switch on this drive";
-    case SwitchBlock::None:
-    case SwitchBlock::NotMade:
+    case SwitchBlock::None: // after a switch that met no cause it could name
         break;
     }
     return "the switch was not made";
@@ -65,7 +64,7 @@ TargetStatus SeenAfterSwitch(const TargetLook& after, const SwitchOutcome& outco
     if (cause == SwitchBlock::None) {
         TargetStatus status = StatusOf(after);
         status.Caption = std::string(DataSetName(after.State)) + " - " +
-                         std::string(WhatToDo(SwitchBlock::NotMade));
+                         std::string(WhatToDo(SwitchBlock::None));
         status.Word = "cannot-write";
         status.ExitStatus = exit_status::CannotWrite;
         return status;

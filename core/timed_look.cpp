@@ -62,8 +62,8 @@ TargetLook TimedLook::Take(std::function<TargetLook()> look) {
     return pending_.get();
 }
 
-TargetLook TimedLook::LookAt(const std::string& targetPath) {
-    // The thread may outlive the caller: it gets the path as a copy of its
-    // own.
-    return Take([path = targetPath] { return LookAtTarget(path); });
+TargetLook TimedLook::LookAt(const TargetLocation& target) {
+    // The thread may outlive the caller: it gets the location as a copy of
+    // its own.
+    return Take([target] { return LookAtTarget(target); });
 }

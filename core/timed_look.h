@@ -55,10 +55,10 @@ public:
     // both this object and the caller.
     TargetLook Take(std::function<TargetLook()> look);
 
-    // The look at the terrain file at targetPath (LookAtTarget), as Take
+    // The look at the terrain file at target (LookAtTarget), as Take
     // gives it: the look that every caller takes, the dialog and the
     // command line alike.
-    TargetLook LookAt(const std::string& targetPath);
+    TargetLook LookAt(const TargetLocation& target);
 
 private:
     // What the caller and the looks' thread share, which outlives this

@@ -55,14 +55,17 @@ enum class FileAccess {
 };
 
 // Why the system refuses, or would refuse, to open a file for an update.
+// The core tells the user these same causes, as what keeps a switch from
+// writing (SwitchBlock).
 enum class UpdateRefusal {
     None,               // no cause known
     InUse,              // another program has the file open, mapped or leased, or denies writing
     ReadOnly,           // no write permission bit, the read-only attribute, a read-only
                         // mount, or the immutable or append-only flag
-    NeedsAdministrator, // writing is denied to this user, the file not being read-only
-    NeedsOwner,         // only the file's owner may write it, or hold it alone
-    UnsupportedDrive,   // a file system where the system cannot vouch that nobody else has it
+    NeedsAdministrator, // Windows: writing is denied to this user, the file not being read-only
+    NeedsOwner,         // Linux: only the file's owner may write it, or hold it alone
+    UnsupportedDrive,   // Linux: a file system where the system cannot vouch that nobody else
+                        // has it
 };
 
 // A stretch of a file: Length bytes from Start on.

@@ -108,10 +108,9 @@ TEST(CommandLine, HelpIsTheSameWhereverTheProgramStands) {
     TempFolder host("vantrel-help-host");
     const std::string folder = Utf8(host.Path()) + os::DirectorySeparator();
     MakeTerrainFile(PathFromUtf8(folder + TargetRelativePath()), NewData, kTerrainFileSize, 3);
-    const CommandAnswer found = Answer(Command::Help, {folder, folder + TargetRelativePath()});
+    const CommandAnswer found = Answer(Command::Help, TargetLocationIn(folder));
     const std::string elsewhere = folder + "elsewhere" + os::DirectorySeparator();
-    for (const TargetLocation& location :
-         {TargetLocation{}, TargetLocation{elsewhere, elsewhere + TargetRelativePath()}}) {
+    for (const TargetLocation& location : {TargetLocation{}, TargetLocationIn(elsewhere)}) {
         EXPECT_EQ(Answer(Command::Help, location).Output, found.Output) << location.ProgramDir;
     }
     EXPECT_EQ(found.ExitStatus, 0);
@@ -175,8 +174,7 @@ TEST(CommandLine, ThePathIsEscapedSoThatItCannotBreakTheLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         const std::string folder = base + c.name + os::DirectorySeparator();
-        const CommandAnswer answer =
-            Answer(Command::Status, {folder, folder + TargetRelativePath()});
+        const CommandAnswer answer = Answer(Command::Status, TargetLocationIn(folder));
         ASSERT_FALSE(answer.Output.empty());
         EXPECT_EQ(answer.Output.find('\n'), answer.Output.size() - 1) << answer.Output;
         const std::vector<std::string> fields =

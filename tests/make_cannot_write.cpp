@@ -29,7 +29,6 @@ const char* CauseWord(SwitchBlock block) {
     case SwitchBlock::UnsupportedDrive:
         return "unsupported_drive";
     case SwitchBlock::None:
-    case SwitchBlock::NotMade:
         break;
     }
     return "none";

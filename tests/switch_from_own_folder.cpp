@@ -9,10 +9,10 @@
 
 int main() {
     const TargetLocation location = ResolveTargetPath();
-    const WriteResult result = WriteTable(location.TargetPath, NewData);
+    const WriteResult result = WriteTable(location, NewData);
     std::cout << location.TargetPath << '\n'
               << static_cast<int>(result) << '\n'
-              << ProbeInstalled(location.TargetPath) << '\n'
-              << StatusOf(LookAtTarget(location.TargetPath)).Caption << '\n';
+              << ProbeInstalled(location) << '\n'
+              << StatusOf(LookAtTarget(location)).Caption << '\n';
     return 0;
 }

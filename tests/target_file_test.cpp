@@ -19,7 +19,7 @@ constexpr std::size_t kProbeOffset = 0x32B186;
 class TargetFileTest : public ::testing::Test {
 protected:
     fs::path Terrain() const { return folder.Path() / "terrain.lcf"; }
-    std::string TerrainPath() const { return Utf8(Terrain()); }
+    TargetLocation Target() const { return TargetAt(Terrain()); }
 
     Bytes MakeFile(const PatchTable& table, std::size_t size = kTerrainFileSize) {
         return MakeTerrainFile(Terrain(), table, size, 7);
@@ -110,9 +110,9 @@ TEST(ResolveTargetPath, PutsTheTerrainFileBelowTheProgramFolder) {
 
 TEST_F(TargetFileTest, SwitchChangesExactlyTheTableBytesAndBackRestoresTheFile) {
     const Bytes original = MakeFile(DefaultData);
-    ASSERT_FALSE(ProbeInstalled(TerrainPath()));
+    ASSERT_FALSE(ProbeInstalled(Target()));
 
-    ASSERT_EQ(WriteTable(TerrainPath(), NewData), WriteResult::Written);
+    ASSERT_EQ(WriteTable(Target(), NewData), WriteResult::Written);
     const Bytes switched = ReadFileBytes(Terrain());
     ASSERT_EQ(switched.size(), original.size());
     Bytes expected = original;
@@ -123,16 +123,16 @@ TEST_F(TargetFileTest, SwitchChangesExactlyTheTableBytesAndBackRestoresTheFile) 
         changed += original[i] != switched[i];
     }
     EXPECT_EQ(changed, 137u);
-    EXPECT_TRUE(ProbeInstalled(TerrainPath()));
+    EXPECT_TRUE(ProbeInstalled(Target()));
 
-    ASSERT_EQ(WriteTable(TerrainPath(), DefaultData), WriteResult::Written);
+    ASSERT_EQ(WriteTable(Target(), DefaultData), WriteResult::Written);
     EXPECT_EQ(ReadFileBytes(Terrain()), original);
-    EXPECT_FALSE(ProbeInstalled(TerrainPath()));
+    EXPECT_FALSE(ProbeInstalled(Target()));
 }
 
 TEST_F(TargetFileTest, WritingTheInstalledSetAgainChangesNothing) {
     const Bytes original = MakeFile(NewData);
-    EXPECT_EQ(WriteTable(TerrainPath(), NewData), WriteResult::Written);
+    EXPECT_EQ(WriteTable(Target(), NewData), WriteResult::Written);
     EXPECT_EQ(ReadFileBytes(Terrain()), original);
 }
 
@@ -160,7 +160,7 @@ TEST_F(TargetFileTest, ProbeDecidesOnRowZeroAlone) {
             bytes.at(kProbeOffset) = static_cast<unsigned char>(c.probeByte);
             WriteFileBytes(Terrain(), bytes);
         }
-        EXPECT_EQ(ProbeInstalled(TerrainPath()), c.installed) << c.what;
+        EXPECT_EQ(ProbeInstalled(Target()), c.installed) << c.what;
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(TargetFileTest, ALookTellsWhatTheFileHolds) {
         const Bytes before = fs::is_regular_file(terrain) && row.state != TargetState::Unreadable
                                  ? ReadFileBytes(terrain)
                                  : Bytes();
-        const TargetLook look = LookAtTarget(Utf8(terrain));
+        const TargetLook look = LookAtTarget(TargetAt(terrain));
         EXPECT_EQ(look.State, row.state);
         // Nothing stands in a switch's way here: the look's own open neither.
         EXPECT_EQ(look.Block, SwitchBlock::None);
@@ -186,7 +186,7 @@ TEST_F(TargetFileTest, ALookTellsWhatTheFileHolds) {
         }
     }
     // Where the program cannot learn its own folder there is no path at all.
-    EXPECT_EQ(LookAtTarget("").State, TargetState::FolderUnknown);
+    EXPECT_EQ(LookAtTarget({}).State, TargetState::FolderUnknown);
 }
 
 // What a look calls Default, New or Mixed a switch writes, and what it calls
@@ -203,9 +203,9 @@ TEST_F(TargetFileTest, ALookOffersOnlyTheSwitchesTheFileAllows) {
             const std::shared_ptr<void> held = row.make(terrain);
             const bool known = row.state == TargetState::Default || row.state == TargetState::New ||
                                row.state == TargetState::Mixed;
-            EXPECT_EQ(WriteTable(Utf8(terrain), *table) == WriteResult::Written, known);
+            EXPECT_EQ(WriteTable(TargetAt(terrain), *table) == WriteResult::Written, known);
             if (known) {
-                EXPECT_EQ(LookAtTarget(Utf8(terrain)).State,
+                EXPECT_EQ(LookAtTarget(TargetAt(terrain)).State,
                           table == &NewData ? TargetState::New : TargetState::Default);
             }
         }
@@ -231,11 +231,11 @@ TEST_F(TargetFileTest, ALookAndASwitchTellWhyNoSwitchCanWrite) {
                 break;
             }
             const Bytes before = ReadWhileKeptOut(terrain);
-            const TargetLook look = LookAtTarget(Utf8(terrain));
+            const TargetLook look = LookAtTarget(TargetAt(terrain));
             EXPECT_EQ(look.State, table == &NewData ? TargetState::New : TargetState::Default);
             EXPECT_EQ(look.Block, row.block);
             for (const PatchTable* to : {&DefaultData, &NewData}) {
-                const SwitchOutcome outcome = SwitchTarget(Utf8(terrain), *to);
+                const SwitchOutcome outcome = SwitchTarget(TargetAt(terrain), *to);
                 EXPECT_EQ(outcome.Result, WriteResult::CouldNotOpen);
                 EXPECT_EQ(outcome.Block, row.block);
             }
@@ -249,13 +249,13 @@ TEST_F(TargetFileTest, ALookAndASwitchTellWhyNoSwitchCanWrite) {
 }
 
 TEST_F(TargetFileTest, MissingFileOrFolderCountsAsDefaultAndIsNotCreated) {
-    EXPECT_FALSE(ProbeInstalled(TerrainPath()));
-    EXPECT_EQ(WriteTable(TerrainPath(), NewData), WriteResult::CouldNotOpen);
+    EXPECT_FALSE(ProbeInstalled(Target()));
+    EXPECT_EQ(WriteTable(Target(), NewData), WriteResult::CouldNotOpen);
     EXPECT_FALSE(fs::exists(Terrain()));
 
     fs::create_directory(Terrain());
-    EXPECT_FALSE(ProbeInstalled(TerrainPath()));
-    EXPECT_EQ(WriteTable(TerrainPath(), NewData), WriteResult::CouldNotOpen);
+    EXPECT_FALSE(ProbeInstalled(Target()));
+    EXPECT_EQ(WriteTable(Target(), NewData), WriteResult::CouldNotOpen);
     EXPECT_TRUE(fs::is_directory(Terrain()));
 }
 
@@ -274,12 +274,12 @@ TEST_F(TargetFileTest, RefusesAFileWithoutTheHighestOffset) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         const Bytes original = MakeFile(DefaultData, c.size);
-        EXPECT_EQ(WriteTable(TerrainPath(), NewData), c.result);
+        EXPECT_EQ(WriteTable(Target(), NewData), c.result);
         const Bytes after = ReadFileBytes(Terrain());
         EXPECT_EQ(after.size(), c.size);
         if (c.result == WriteResult::Written) {
             EXPECT_TRUE(HoldsTable(after, NewData));
-            EXPECT_TRUE(ProbeInstalled(TerrainPath()));
+            EXPECT_TRUE(ProbeInstalled(Target()));
         } else {
             EXPECT_EQ(after, original);
         }
@@ -325,7 +325,7 @@ TEST_F(TargetFileTest, SwitchesBothWaysOnlyAFileOfTheTwoDataSets) {
             }
             WriteFileBytes(Terrain(), before);
 
-            const WriteResult result = WriteTable(TerrainPath(), *table);
+            const WriteResult result = WriteTable(Target(), *table);
             Bytes expected = before;
             if (c.switched) {
                 ApplyTable(expected, *table);
@@ -345,7 +345,7 @@ TEST_F(TargetFileTest, ALookTellsAProgramLeftOneFolderTooDeep) {
     const fs::path host = folder.Path() / "Host";
     const fs::path unpacked = host / "vantrel-1.0.0";
     const auto targetBelow = [](const fs::path& programDir) {
-        return Utf8(programDir) + os::DirectorySeparator() + TargetRelativePath();
+        return TargetLocationIn(Utf8(programDir) + os::DirectorySeparator());
     };
     struct Case {
         const char* what;
@@ -375,7 +375,7 @@ TEST_F(TargetFileTest, ALookTellsAProgramLeftOneFolderTooDeep) {
         } else if (std::string(c.what).starts_with("a folder")) {
             fs::create_directories(host / "terrains" / "qtv7eur.lcf");
         }
-        const std::string target = targetBelow(c.programDir);
+        const TargetLocation target = targetBelow(c.programDir);
         EXPECT_EQ(LookAtTarget(target).State, c.state);
         if (c.state == TargetState::Default) {
             continue;
@@ -386,6 +386,6 @@ TEST_F(TargetFileTest, ALookTellsAProgramLeftOneFolderTooDeep) {
         if (!c.hostFile.empty()) {
             EXPECT_EQ(ReadFileBytes(c.hostFile), before) << "the host's file was written";
         }
-        EXPECT_FALSE(fs::exists(PathFromUtf8(target)));
+        EXPECT_FALSE(fs::exists(PathFromUtf8(target.TargetPath)));
     }
 }

@@ -71,3 +71,9 @@ std::string Utf8(const std::filesystem::path& path) {
 std::filesystem::path PathFromUtf8(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
+
+TargetLocation TargetAt(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.parent_path().parent_path();
+    const std::filesystem::path below = path.parent_path().filename() / path.filename();
+    return TargetLocationIn(Utf8(folder / ""), Utf8(below));
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "patch_tables.h"
+#include "target_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,3 +36,7 @@ Bytes ReadFileBytes(const std::filesystem::path& path);
 // A path as the UTF-8 text the core takes, and back.
 std::string Utf8(const std::filesystem::path& path);
 std::filesystem::path PathFromUtf8(const std::string& text);
+
+// The file at path as the core's functions take it: its last two names below
+// the folder above them, as the terrain file lies below the program's folder.
+TargetLocation TargetAt(const std::filesystem::path& path);

@@ -15,6 +15,8 @@ TForm1::TForm1(TComponent* Owner)
     TargetPath = std::move(location.TargetPath);
 }
 
+TargetLocation TForm1::Target() const { return {ProgramDir, TargetRelativePath(), TargetPath}; }
+
 FormBindings TForm1::Bindings() {
     FormBindings bindings;
     bindings.Component("Button1", Button1)
@@ -59,7 +61,7 @@ void TForm1::UpdateStatus() {
 // The look runs on a thread of its own, so that a drive that stops answering
 // keeps the dialog waiting about a second at most; it then shows that the
 // drive does not answer.
-TargetLook TForm1::LookNow() { return Looks.LookAt(TargetPath); }
+TargetLook TForm1::LookNow() { return Looks.LookAt(Target()); }
 
 void TForm1::ShowStatus(const TargetStatus& status) {
     Button1->SetEnabled(status.Restore);
@@ -74,14 +76,15 @@ void TForm1::Button2Click(TObject* /*Sender*/) { SwitchTo(NewData); }
 // The switch runs on a thread of its own, so that a drive that stops
 // answering part way holds up that thread and not the dialog, which goes on
 // drawing and can be closed; the program then ends once the switch has.
-// The switch gets the path as a copy of its own, and the table, a constant.
+// The switch gets the location as a copy of its own, and the table, a
+// constant.
 void TForm1::SwitchTo(const PatchTable& table) {
     if (Switch.Running()) {
         return;
     }
     Button1->SetEnabled(false);
     Button2->SetEnabled(false);
-    Switch.Start([path = TargetPath, &table] { return SwitchTarget(path, table); },
+    Switch.Start([target = Target(), &table] { return SwitchTarget(target, table); },
                  {[this] { Post([this] { SwitchStalled(); }); },
                   [this] { Post([this] { SwitchEnded(); }); }});
 }

@@ -5,6 +5,7 @@
 #include "background_switch.h"
 #include "form.h"
 #include "patch_tables.h"
+#include "target_file.h"
 #include "target_status.h"
 #include "timed_look.h"
 
@@ -33,6 +34,8 @@ private:
     // Reads what the terrain file holds and shows it, offering only a switch
     // that the file allows.
     void UpdateStatus();
+    // The terrain file as the looks and the switches take it.
+    TargetLocation Target() const;
     TargetLook LookNow();
     void ShowStatus(const TargetStatus& status);
     // Starts writing the table, offering neither switch until it ends.

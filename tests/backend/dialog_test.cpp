@@ -97,7 +97,6 @@ std::string BlockedStatus(const PatchTable& table, SwitchBlock block) {
     case SwitchBlock::UnsupportedDrive:
         return dataSet + " - cannot switch on this drive";
     case SwitchBlock::None:
-    case SwitchBlock::NotMade:
         break;
     }
     return dataSet + " - the switch was not made";
@@ -732,8 +731,7 @@ TEST_F(DialogTest, EveryStatusFitsTheLabel) {
                                   TargetState::Unrecognised};
     const SwitchBlock blocks[] = {SwitchBlock::None,       SwitchBlock::InUse,
                                   SwitchBlock::ReadOnly,   SwitchBlock::NeedsAdministrator,
-                                  SwitchBlock::NeedsOwner, SwitchBlock::UnsupportedDrive,
-                                  SwitchBlock::NotMade};
+                                  SwitchBlock::NeedsOwner, SwitchBlock::UnsupportedDrive};
     std::set<std::string> captions;
     for (const TargetState state : states) {
         for (const SwitchBlock block : blocks) {

@@ -36,7 +36,7 @@ protected:
     fs::path Terrain() const { return folder.Path() / "terrains" / "qtv7eur.lcf"; }
     // The folder as the file object takes it, with its delimiter.
     std::string Folder() const { return Utf8(folder.Path()) + os::DirectorySeparator(); }
-    std::string TargetPath() const { return Folder() + TargetRelativePath(); }
+    TargetLocation Target() const { return TargetLocationIn(Folder()); }
     // Writes a terrain file holding the new data.
     fs::path MakeTerrain(const fs::path& relativePath = "terrains/qtv7eur.lcf") {
         fs::path path = folder.Path() / relativePath;
@@ -75,12 +75,12 @@ TEST_F(FileAccess, FindsTheTerrainFileWhateverItsCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.onDisk);
         const fs::path onDisk = MakeTerrain(c.onDisk);
-        EXPECT_EQ(ProbeInstalled(TargetPath()), c.found);
+        EXPECT_EQ(ProbeInstalled(Target()), c.found);
         if (c.found) {
-            ASSERT_EQ(WriteTable(TargetPath(), DefaultData), WriteResult::Written);
+            ASSERT_EQ(WriteTable(Target(), DefaultData), WriteResult::Written);
             EXPECT_TRUE(HoldsTable(ReadFileBytes(onDisk), DefaultData));
         } else {
-            EXPECT_EQ(WriteTable(TargetPath(), DefaultData), WriteResult::CouldNotOpen);
+            EXPECT_EQ(WriteTable(Target(), DefaultData), WriteResult::CouldNotOpen);
             EXPECT_EQ(ReadFileBytes(onDisk), original);
         }
         fs::remove_all(onDisk.parent_path());
@@ -94,19 +94,19 @@ TEST_F(FileAccess, AFileAnotherProgramHoldsIsLeftAloneUntilItLetsGo) {
         MakeTerrain();
         std::unique_ptr<HeldFile> held = way.hold(Terrain());
         ASSERT_NE(held, nullptr);
-        EXPECT_EQ(ProbeInstalled(TargetPath()), way.probed);
-        EXPECT_EQ(WriteTable(TargetPath(), DefaultData), WriteResult::CouldNotOpen);
+        EXPECT_EQ(ProbeInstalled(Target()), way.probed);
+        EXPECT_EQ(WriteTable(Target(), DefaultData), WriteResult::CouldNotOpen);
 
         ASSERT_TRUE(held->Release());
         EXPECT_EQ(ReadFileBytes(Terrain()), original);
-        EXPECT_EQ(WriteTable(TargetPath(), DefaultData), WriteResult::Written);
-        EXPECT_FALSE(ProbeInstalled(TargetPath()));
+        EXPECT_EQ(WriteTable(Target(), DefaultData), WriteResult::Written);
+        EXPECT_FALSE(ProbeInstalled(Target()));
     }
 }
 
 TEST_F(FileAccess, AReadOnlyFileIsProbedButNotWritten) {
     MakeTerrain();
-    const std::string target = TargetPath();
+    const TargetLocation target = Target();
     const ReadOnlyRun run = RunWhileReadOnly(Terrain(), [&] {
         const bool installed = ProbeInstalled(target);
         const WriteResult result = WriteTable(target, DefaultData);
@@ -130,14 +130,14 @@ TEST_F(FileAccess, AnUpdateInProgressKeepsOtherWritersOut) {
     EXPECT_FALSE(AnotherWriterGetsIn(Terrain()));
     EXPECT_FALSE(os::File::Open(Folder(), TargetRelativePath(), os::FileAccess::Update));
     if (kReadersGetInDuringAnUpdate) {
-        EXPECT_TRUE(ProbeInstalled(TargetPath()));
+        EXPECT_TRUE(ProbeInstalled(Target()));
     }
-    EXPECT_EQ(WriteTable(TargetPath(), DefaultData), WriteResult::CouldNotOpen);
+    EXPECT_EQ(WriteTable(Target(), DefaultData), WriteResult::CouldNotOpen);
     EXPECT_TRUE(updating.Close());
     EXPECT_EQ(ReadFileBytes(Terrain()), original);
 
     EXPECT_TRUE(AnotherWriterGetsIn(Terrain()));
-    EXPECT_EQ(WriteTable(TargetPath(), DefaultData), WriteResult::Written);
+    EXPECT_EQ(WriteTable(Target(), DefaultData), WriteResult::Written);
 }
 
 // Copies of the program take turns at the file. Where another copy keeps
@@ -156,16 +156,16 @@ TEST_F(FileAccess, AnotherCopysTurnKeptTooLongLeavesTheFileUnreadAndUnwritten) {
         letGo.get_future().wait();
     });
     ASSERT_TRUE(taken.get_future().get());
-    const TargetState whileKept = LookAtTarget(TargetPath()).State;
-    const WriteResult switchedWhileKept = WriteTable(TargetPath(), DefaultData);
+    const TargetState whileKept = LookAtTarget(Target()).State;
+    const WriteResult switchedWhileKept = WriteTable(Target(), DefaultData);
     letGo.set_value();
     otherCopy.join();
     EXPECT_EQ(whileKept, TargetState::Unreadable);
     EXPECT_EQ(switchedWhileKept, WriteResult::CouldNotOpen);
     EXPECT_EQ(ReadFileBytes(Terrain()), original);
 
-    EXPECT_EQ(LookAtTarget(TargetPath()).State, TargetState::New);
-    EXPECT_EQ(WriteTable(TargetPath(), DefaultData), WriteResult::Written);
+    EXPECT_EQ(LookAtTarget(Target()).State, TargetState::New);
+    EXPECT_EQ(WriteTable(Target(), DefaultData), WriteResult::Written);
 }
 
 // Sparse files past 2 GiB and past 4 GiB: a 32-bit length would refuse the
@@ -177,11 +177,11 @@ TEST_F(FileAccess, AFileLongerThanA32BitLengthIsPatched) {
         ASSERT_TRUE(MakeSparseFile(Terrain(), size));
         PutTable(Terrain(), DefaultData);
 
-        EXPECT_EQ(WriteTable(TargetPath(), NewData), WriteResult::Written);
-        EXPECT_TRUE(ProbeInstalled(TargetPath()));
+        EXPECT_EQ(WriteTable(Target(), NewData), WriteResult::Written);
+        EXPECT_TRUE(ProbeInstalled(Target()));
         EXPECT_EQ(fs::file_size(Terrain()), static_cast<std::uintmax_t>(size));
-        EXPECT_EQ(WriteTable(TargetPath(), DefaultData), WriteResult::Written);
-        EXPECT_FALSE(ProbeInstalled(TargetPath()));
+        EXPECT_EQ(WriteTable(Target(), DefaultData), WriteResult::Written);
+        EXPECT_FALSE(ProbeInstalled(Target()));
         fs::remove(Terrain());
     }
 }
@@ -210,8 +210,8 @@ TEST_F(FileAccess, WhatIsNotARegularFileCountsAsMissing) {
         const std::string name = path.substr(dir.size());
         EXPECT_FALSE(os::File::Open(dir, name, os::FileAccess::Read));
         EXPECT_FALSE(os::File::Open(dir, name, os::FileAccess::Update));
-        EXPECT_FALSE(ProbeInstalled(path));
-        EXPECT_EQ(WriteTable(path, NewData), WriteResult::CouldNotOpen);
+        EXPECT_FALSE(ProbeInstalled(TargetAt(PathFromUtf8(path))));
+        EXPECT_EQ(WriteTable(TargetAt(PathFromUtf8(path)), NewData), WriteResult::CouldNotOpen);
         fs::remove(Terrain());
     }
 }

@@ -96,7 +96,7 @@ WriteResult WatchedWrite(const Terrain& terrain, const PatchTable& table) {
     if (!StartWatching(terrain.Path())) {
         return WriteResult::CouldNotOpen;
     }
-    const WriteResult result = WriteTable(terrain.Path(), table);
+    const WriteResult result = WriteTable(TargetAt(terrain.Path()), table);
     StopWatching();
     return result;
 }
@@ -130,7 +130,7 @@ int SwitchAsTold(const std::vector<std::string_view>& arguments) {
     if (arguments.at(0) == kSwitchSlowly) {
         watch.writeDelayMilliseconds = 10;
         watch.announceFirstWrite = true;
-        return static_cast<int>(WriteTable(terrain, table));
+        return static_cast<int>(WriteTable(TargetAt(terrain), table));
     }
     watch.failing = arguments.at(2);
     watch.failingOccurrence = std::stoi(std::string(arguments.at(3)));
@@ -139,7 +139,7 @@ int SwitchAsTold(const std::vector<std::string_view>& arguments) {
             watch.fault = fault;
         }
     }
-    const WriteResult result = WriteTable(terrain, table);
+    const WriteResult result = WriteTable(TargetAt(terrain), table);
     if (!watch.eventsBeforeFailure) {
         return kNoFault;
     }
@@ -293,13 +293,13 @@ TEST_P(WriteFaults, AFailureOrAKillAnywhereLeavesATruthfulFileThatOneMoreClickCo
 
                 const Bytes after = terrain.Read();
                 ASSERT_EQ(after.size(), terrain.Original().size());
-                if (ProbeInstalled(terrain.Path()) == toNew) {
+                if (ProbeInstalled(TargetAt(terrain.Path())) == toNew) {
                     EXPECT_EQ(after, terrain.Switched())
                         << "the probe shows a switch that did not complete";
                 }
                 // The button of the interrupted switch is still enabled,
                 // and the same click completes it.
-                ASSERT_EQ(WriteTable(terrain.Path(), direction.to), WriteResult::Written);
+                ASSERT_EQ(WriteTable(TargetAt(terrain.Path()), direction.to), WriteResult::Written);
                 EXPECT_EQ(terrain.Read(), terrain.Switched());
             }
         }
@@ -320,10 +320,10 @@ TEST(TwoCopies, SwitchingOppositeWaysAtOnceLeaveAWholeFile) {
     ASSERT_EQ(slow.ReadByte(), 'w') << "the slow copy wrote nothing";
 
     // Meanwhile the second restores the default data.
-    const WriteResult second = WriteTable(terrain.Path(), DefaultData);
+    const WriteResult second = WriteTable(TargetAt(terrain.Path()), DefaultData);
 
     EXPECT_EQ(slow.Wait(), static_cast<int>(WriteResult::Written));
     EXPECT_EQ(second, WriteResult::CouldNotOpen);
     EXPECT_EQ(terrain.Read(), terrain.Switched());
-    EXPECT_TRUE(ProbeInstalled(terrain.Path()));
+    EXPECT_TRUE(ProbeInstalled(TargetAt(terrain.Path())));
 }

@@ -45,7 +45,7 @@ TEST(CaseLookup, OfNamesDifferingOnlyInCaseTheExactOneThenTheFirstInByteOrderWin
         for (const OnDisk& file : c.files) {
             MakeTerrainFile(folder.Path() / file.relativePath, file.table, kTerrainFileSize, 5);
         }
-        const std::string target = Utf8(folder.Path() / "terrains" / "qtv7eur.lcf");
+        const TargetLocation target = TargetAt(folder.Path() / "terrains" / "qtv7eur.lcf");
         EXPECT_TRUE(ProbeInstalled(target));
         ASSERT_EQ(WriteTable(target, DefaultData), WriteResult::Written);
         EXPECT_FALSE(ProbeInstalled(target));

@@ -200,7 +200,7 @@ int RunRow(const Case& c, const RowFolder& row) {
             WriteText(row.Why(), "the holder could not hold the file");
             return kCannotMount;
         }
-        const WriteResult result = WriteTable(Utf8(file), NewData);
+        const WriteResult result = WriteTable(TargetAt(file), NewData);
         WriteFileBytes(row.After(), ReadFileBytes(file));
         return static_cast<int>(result);
     });
@@ -294,8 +294,8 @@ TEST(FileSystems, AReadOnlyMountIsTheFileReadOnlyWhateverItsFileSystem) {
                             nullptr) != 0) {
                     return kCannotMount;
                 }
-                const TargetLook look = LookAtTarget(Utf8(file));
-                const SwitchOutcome outcome = SwitchTarget(Utf8(file), NewData);
+                const TargetLook look = LookAtTarget(TargetAt(file));
+                const SwitchOutcome outcome = SwitchTarget(TargetAt(file), NewData);
                 return static_cast<int>(look.Block) * 100 + static_cast<int>(outcome.Block) * 10 +
                        static_cast<int>(outcome.Result);
             });

@@ -124,7 +124,7 @@ int EachShortOfDescriptors(const std::function<int()>& body, int expected) {
     return expected;
 }
 
-int RunProgram(Program program, const std::string& path) {
+int RunProgram(Program program, const TargetLocation& path) {
     const auto write = [&] { return static_cast<int>(WriteTable(path, NewData)); };
     const int refused = static_cast<int>(WriteResult::CouldNotOpen);
     switch (program) {
@@ -208,7 +208,7 @@ TEST(Holders, AClickWritesOnlyWhenNoOtherProcessHasTheFileOpenOrMapped) {
         }
         ASSERT_TRUE(hold.Held());
 
-        const int outcome = RunProgram(c.program, Utf8(file));
+        const int outcome = RunProgram(c.program, TargetAt(file));
         if (outcome == kCannotSetUp) {
             passOver("not allowed here");
             continue;
@@ -266,7 +266,7 @@ TEST(Holders, ARefusedClickLeavesAReadLeaseUnbroken) {
     char leased = 0;
     const bool held = read(ready[0], &leased, 1) == 1 && leased == 1;
     close(ready[0]);
-    const SwitchOutcome outcome = held ? SwitchTarget(Utf8(file), NewData) : SwitchOutcome{};
+    const SwitchOutcome outcome = held ? SwitchTarget(TargetAt(file), NewData) : SwitchOutcome{};
     close(done[1]);
     int status = 0;
     ASSERT_EQ(waitpid(holder, &status, 0), holder);

@@ -50,7 +50,7 @@ TEST(OpenerDuringASwitch, WaitsAndThenSeesOneWholeDataSet) {
          }},
         {"another copy's probe",
          [](const fs::path& terrain, const Bytes&, const Direction& direction) {
-             return ProbeInstalled(Utf8(terrain)) == (&direction.to == &NewData);
+             return ProbeInstalled(TargetAt(terrain)) == (&direction.to == &NewData);
          }},
     };
     for (const Opener& opener : openers) {
@@ -69,7 +69,7 @@ TEST(OpenerDuringASwitch, WaitsAndThenSeesOneWholeDataSet) {
                     _exit(kNoTerrainFile);
                 }
                 PauseAfterWrites(PatchEntryCount / 2, paused[1]);
-                const WriteResult result = WriteTable(Utf8(terrain), direction.to);
+                const WriteResult result = WriteTable(TargetAt(terrain), direction.to);
                 _exit(SawOpenerWait() ? static_cast<int>(result) : kNoOpenerSeen);
             }
             close(paused[1]);

@@ -67,7 +67,7 @@ bool WithoutOpenat2() {
 // Looks, probes and restores the default data in a child run as asked, and
 // gives whether the probe saw the new data and the restore wrote, as a bit
 // each, and above them what the look told.
-int ProbeAndRestore(RunAs runAs, const std::string& terrain) {
+int ProbeAndRestore(RunAs runAs, const TargetLocation& terrain) {
     const pid_t child = fork();
     if (child == 0) {
         const bool ready = runAs == RunAs::RootWithoutOpenat2 ? WithoutOpenat2()
@@ -175,7 +175,7 @@ TEST(OwnFolder, RootKeepsWithinTheProgramsFolderAndNobodyWritesAReadOnlyFile) {
                                      : runAs == RunAs::User ? c.asUser
                                                             : c.asRootWithoutOpenat2;
             const int bits =
-                ProbeAndRestore(runAs, Utf8(folder.Path() / "host/terrains/qtv7eur.lcf"));
+                ProbeAndRestore(runAs, TargetAt(folder.Path() / "host/terrains/qtv7eur.lcf"));
             ASSERT_TRUE(bits >= 0 && bits < 100) << "the child ended with " << bits;
             const Outcome seen{(bits & 2) != 0, (bits & 1) != 0,
                                static_cast<TargetState>(bits / 4)};
@@ -204,7 +204,7 @@ TEST(OwnFolder, RootReachesALinkWithinTheFolderWhileOthersRename) {
     MakeTerrainFile(data, NewData, kTerrainFileSize, 31);
     fs::create_directories(folder.Path() / "host/terrains");
     fs::create_symlink("../data/qtv7eur.lcf", folder.Path() / "host/terrains/qtv7eur.lcf");
-    const std::string terrain = Utf8(folder.Path() / "host/terrains/qtv7eur.lcf");
+    const TargetLocation terrain = TargetAt(folder.Path() / "host/terrains/qtv7eur.lcf");
 
     // Renames, as any process of the system may make them at any time.
     const fs::path renamed = folder.Path() / "renamed";

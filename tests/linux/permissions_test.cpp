@@ -16,7 +16,7 @@ TEST(Permissions, AnUnreadableFileCountsAsDefaultAndIsNeverWritten) {
     fs::permissions(folder.Path(), fs::perms(0755));
     const fs::path terrain = folder.Path() / "qtv7eur.lcf";
     const Bytes original = MakeTerrainFile(terrain, NewData, kTerrainFileSize, 11);
-    const std::string path = Utf8(terrain);
+    const TargetLocation path = TargetAt(terrain);
 
     fs::permissions(terrain, fs::perms::none);
     const int outcome = RunUnprivileged([&] {
@@ -52,7 +52,7 @@ TEST(Permissions, ALookTellsAFileTheUserMayNotReachFromNoFile) {
         const Bytes original = MakeTerrainFile(terrain, NewData, kTerrainFileSize, 12);
         fs::permissions(terrain, c.file);
         fs::permissions(terrain.parent_path(), c.folder);
-        const std::string path = Utf8(terrain);
+        const TargetLocation path = TargetAt(terrain);
         const int state =
             RunUnprivileged([&] { return static_cast<int>(LookAtTarget(path).State); });
         fs::permissions(terrain.parent_path(), fs::perms(0755));

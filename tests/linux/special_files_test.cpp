@@ -29,8 +29,8 @@ TEST(SpecialFiles, AFifoWithAWriterIsNeitherReadNorWritten) {
     ASSERT_GE(writer, 0);
     const unsigned char eights[64] = {8, 8, 8, 8, 8, 8, 8, 8};
     ASSERT_GT(write(writer, eights, sizeof eights), 0);
-    EXPECT_FALSE(ProbeInstalled(Utf8(path)));
-    EXPECT_EQ(WriteTable(Utf8(path), NewData), WriteResult::CouldNotOpen);
+    EXPECT_FALSE(ProbeInstalled(TargetAt(path)));
+    EXPECT_EQ(WriteTable(TargetAt(path), NewData), WriteResult::CouldNotOpen);
     // Nothing was taken from the pipe.
     unsigned char left[sizeof eights];
     EXPECT_EQ(read(writer, left, sizeof left), static_cast<ssize_t>(sizeof left));
@@ -69,8 +69,8 @@ TEST(SpecialFiles, AFifoWritersWaitLastsThroughAProbeAndAClick) {
     }
     ASSERT_TRUE(waitsInOpen());
 
-    EXPECT_FALSE(ProbeInstalled(Utf8(path)));
-    EXPECT_EQ(WriteTable(Utf8(path), NewData), WriteResult::CouldNotOpen);
+    EXPECT_FALSE(ProbeInstalled(TargetAt(path)));
+    EXPECT_EQ(WriteTable(TargetAt(path), NewData), WriteResult::CouldNotOpen);
     pollfd letThrough{through[0], POLLIN, 0};
     EXPECT_EQ(poll(&letThrough, 1, 200), 0) << "the writer's open was let through";
     EXPECT_TRUE(waitsInOpen());

@@ -48,8 +48,8 @@ TEST(LongNames, TheTerrainFileIsOpenedByItsExtendedName) {
     const fs::path terrain = folder.Path() / "qtv7eur.lcf";
     MakeTerrainFile(terrain, DefaultData, kTerrainFileSize, 23);
     ASSERT_TRUE(StartWatching(Utf8(terrain)));
-    EXPECT_FALSE(ProbeInstalled(Utf8(terrain)));
-    EXPECT_EQ(WriteTable(Utf8(terrain), NewData), WriteResult::Written);
+    EXPECT_FALSE(ProbeInstalled(TargetAt(terrain)));
+    EXPECT_EQ(WriteTable(TargetAt(terrain), NewData), WriteResult::Written);
     StopWatching();
 
     const std::string extended = "\\\\?\\" + Utf8(terrain);

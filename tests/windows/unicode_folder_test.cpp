@@ -35,8 +35,8 @@ TEST(UnicodeFolder, ProbeAndWriteReachTheTerrainFileThroughUtf8) {
     const fs::path host = folder.Path() / PathFromUtf8(kNonAnsiName);
     const fs::path terrain = host / "terrains" / "qtv7eur.lcf";
     const Bytes original = MakeTerrainFile(terrain, DefaultData, kTerrainFileSize, 11);
-    const std::string target = Utf8(host) + "\\" + TargetRelativePath();
-    ASSERT_NE(target.find(kNonAnsiName), std::string::npos);
+    const TargetLocation target = TargetLocationIn(Utf8(host) + "\\");
+    ASSERT_NE(target.TargetPath.find(kNonAnsiName), std::string::npos);
 
     EXPECT_FALSE(ProbeInstalled(target));
     ASSERT_EQ(WriteTable(target, NewData), WriteResult::Written);
@@ -93,9 +93,9 @@ TEST(UnicodeFolder, InvalidUtf8OpensNothing) {
         // one would patch a file nobody asked for.
         const fs::path decoy = folder.Path() / LenientlyDecoded(name);
         MakeTerrainFile(decoy, NewData, kTerrainFileSize, 13);
-        const std::string broken = Utf8(folder.Path()) + "\\" + name;
+        const TargetLocation broken = TargetLocationIn(Utf8(folder.Path()) + "\\", name);
 
-        EXPECT_FALSE(os::File::Open(Utf8(folder.Path()) + "\\", name, os::FileAccess::Read));
+        EXPECT_FALSE(os::File::Open(broken.ProgramDir, name, os::FileAccess::Read));
         EXPECT_FALSE(ProbeInstalled(broken));
         EXPECT_EQ(WriteTable(broken, DefaultData), WriteResult::CouldNotOpen);
         EXPECT_TRUE(HoldsTable(ReadFileBytes(decoy), NewData));
