@@ -90,17 +90,8 @@ drive_requests() {
     cat "/sys/fs/fuse/connections/$(((major << 20) | minor))/waiting"
 }
 
-# described STATUS RESTORE INSTALL FOCUS: the dialog as dialog_state prints
-# it, with STATUS in its label, each switch button enabled or disabled as
-# RESTORE and INSTALL say, and FOCUS (restore, install or close) focused.
-described() {
-    local -A focused=([restore]="" [install]="" [close]="")
-    focused[$4]=" focused"
-    printf '%s\n' "label \"$1\"" \
-        "button \"Restore default original data for Orlestan area\" $2${focused[restore]}" \
-        "button \"Install new data for Orlestan area\" $3${focused[install]}" \
-        "button \"Close\" enabled${focused[close]}" "other windows 0"
-}
+# shellcheck source=tests/end_to_end/dialog_description.sh
+source "$(dirname "$0")/../end_to_end/dialog_description.sh"
 
 start_program() {
     (cd "$work" && exec wine "$work/host/Vantrel.exe" </dev/null >"$work/out" 2>"$work/errors") &
