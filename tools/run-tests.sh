@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # run-tests.sh JOBS [NAME...]: the tests of the build trees build/NAME (linux,
 # sanitize, win32, the Windows ones in a Wine session; all three when none is
-# named), run side by side, each ctest JOBS at a time, the Windows tests twice
-# as many: most of their time is Wine's waiting, not the cores'. make test
-# runs each build's as soon as that build is done. Each run's report goes to
+# named), run side by side, each ctest JOBS at a time: most of the Windows
+# tests' time is Wine's waiting, not the cores'. make test runs each build's
+# as soon as that build is done. Each run's report goes to
 # build/NAME-tests.log and is printed whole once that run is done, in the
 # order named. Fails if any run failed.
 set -euo pipefail
@@ -17,7 +17,7 @@ declare -A pids
 for name in "${names[@]}"; do
     case $name in
     linux | sanitize) run=(ctest --test-dir "build/$name" --output-on-failure -j "$jobs") ;;
-    win32) run=(tools/wine-session.sh ctest --test-dir build/win32 --output-on-failure -j $((jobs * 2))) ;;
+    win32) run=(tools/wine-session.sh ctest --test-dir build/win32 --output-on-failure -j "$jobs") ;;
     *)
         echo "run-tests: no build tree $name: linux, sanitize or win32" >&2
         exit 2
