@@ -9,16 +9,16 @@
 //   for root, as Windows leaves a read-only file alone.
 // - An update is made only where the kernel's write lease vouches that no
 //   other process has the file, and nowhere else. It first checks the file
-//   system, of the file looked at, before anything opens it for writing (an
-//   overlay would copy the file up), and again of the file opened
-//   (file_system_check.h): only where the lease sees every local holder. It
-//   then holds an advisory lock, taken without waiting, for as long as the
-//   file is open, so that of two copies of the program switching at once
-//   only one writes, and takes the lease (file_lease.h): granted only while
-//   no other process has the file open or mapped, and held until the close.
-//   Where the kernel grants no lease, for whatever reason (the file is in
-//   use; this user is not the file's owner and lacks CAP_LEASE; the file
-//   system has no leases), the file counts as held, and nothing is written.
+//   system, on a descriptor of the file looked at that is open for reading
+//   only, before anything opens it for writing (an overlay would copy the
+//   file up): only where the lease sees every local holder
+//   (file_system_check.h). The file it then opens to write is that very file
+//   (device and inode), so on that file system. It then holds an advisory lock, taken without
+//   waiting, for as long as the file is open, so that of two copies of the program switching at
+//   once only one writes, and takes the lease (file_lease.h): granted only while no other process
+//   has the file open or mapped, and held until the close. Where the kernel grants no lease, for
+//   whatever reason (the file is in use; this user is not the file's owner and lacks CAP_LEASE; the
+//   file system has no leases), the file counts as held, and nothing is written.
 // - Before it opens the file for writing, an update makes the checks of a
 //   look (below) on a descriptor open for reading only, and refuses where
 //   they find a cause: an open for writing breaks another process's read
@@ -67,6 +67,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -78,14 +79,43 @@
 
 namespace os {
 
+namespace {
+
+// What the file needs to know of a file it opens. It is asked without the
+// file's times: a status that holds the change or modification time marks
+// the inode as looked at, and on a kernel with fine-grained timestamps the
+// reads and writes of the file that follow cost more (a switch's 137 reads,
+// 6 to 8 us more, measured on Linux 6.18).
+struct FileStatus {
+    std::uint32_t DeviceMajor = 0;
+    std::uint32_t DeviceMinor = 0;
+    std::uint64_t Inode = 0;
+    mode_t Mode = 0;
+    uid_t Owner = 0;
+    std::int64_t Size = 0;
+};
+
+std::optional<FileStatus> StatusOf(int descriptor) {
+    struct statx status {};
+    constexpr unsigned int kAsked = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE;
+    if (statx(descriptor, "", AT_EMPTY_PATH, kAsked, &status) != 0 ||
+        (status.stx_mask & kAsked) != kAsked) {
+        return std::nullopt;
+    }
+    return FileStatus{status.stx_dev_major, status.stx_dev_minor,
+                      status.stx_ino,       status.stx_mode,
+                      status.stx_uid,       static_cast<std::int64_t>(status.stx_size)};
+}
+
+} // namespace
+
 // Owns the descriptor and the lease on it: members go in reverse order, so a
 // File that goes without Close lets the lease go before the descriptor closes.
 struct File::System {
-    System(Descriptor opened, const struct stat& status)
-        : Opened(std::move(opened)), Status(status), Size(status.st_size) {}
+    System(Descriptor opened, const FileStatus& status)
+        : Opened(std::move(opened)), Status(status) {}
     Descriptor Opened;
-    struct stat Status;
-    std::int64_t Size;
+    FileStatus Status;
     WriteLease Lease;
 };
 
@@ -93,18 +123,18 @@ namespace {
 
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool SameFile(const FileStatus& a, const FileStatus& b) {
+    return a.DeviceMajor == b.DeviceMajor && a.DeviceMinor == b.DeviceMinor && a.Inode == b.Inode;
 }
 
 // Write permission denied: to the owner, the file is read-only to all it
 // may do; to anyone else, its owner may switch it.
-UpdateRefusal WriteDenied(const struct stat& status) {
-    return geteuid() == status.st_uid ? UpdateRefusal::ReadOnly : UpdateRefusal::NeedsOwner;
+UpdateRefusal WriteDenied(const FileStatus& status) {
+    return geteuid() == status.Owner ? UpdateRefusal::ReadOnly : UpdateRefusal::NeedsOwner;
 }
 
 // Why an open for writing failed with error.
-UpdateRefusal OpenRefusal(int error, const struct stat& status) {
+UpdateRefusal OpenRefusal(int error, const FileStatus& status) {
     switch (error) {
     case EROFS: // a read-only mount
     case EPERM: // the immutable or append-only flag
@@ -131,13 +161,10 @@ UpdateRefusal LeaseRefusal(int error) {
     }
 }
 
-// A file system where the lease sees every holder, the lock against other
-// copies, then the lease against every other process: nothing once held,
-// and otherwise why not (None where the cause is none of these).
+// The lock against other copies, then the lease against every other
+// process: nothing once held, and otherwise why not (None where the cause is
+// neither).
 std::optional<UpdateRefusal> HoldAlone(int descriptor, WriteLease& lease) {
-    if (!LeaseSeesEveryHolder(descriptor)) {
-        return UpdateRefusal::UnsupportedDrive;
-    }
     if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         return errno == EWOULDBLOCK ? UpdateRefusal::InUse : UpdateRefusal::None;
     }
@@ -150,15 +177,19 @@ std::optional<UpdateRefusal> HoldAlone(int descriptor, WriteLease& lease) {
 // What the update's open checks before it opens anything for writing. A
 // read-only mount is read-only whatever its file system: squashfs and
 // ISO 9660, which the lease's list does not hold, are always mounted so.
-UpdateRefusal RefusalBeforeOpening(int descriptor, const struct stat& status) {
-    if ((status.st_mode & kAnyWrite) == 0) {
+UpdateRefusal RefusalBeforeOpening(int descriptor, const FileStatus& status) {
+    if ((status.Mode & kAnyWrite) == 0) {
         return UpdateRefusal::ReadOnly;
     }
-    struct statvfs mount {};
-    if (fstatvfs(descriptor, &mount) == 0 && (mount.f_flag & ST_RDONLY) != 0) {
+    struct statfs system {};
+    if (fstatfs(descriptor, &system) != 0) {
+        return UpdateRefusal::UnsupportedDrive;
+    }
+    if ((system.f_flags & ST_RDONLY) != 0) {
         return UpdateRefusal::ReadOnly;
     }
-    return LeaseSeesEveryHolder(descriptor) ? UpdateRefusal::None : UpdateRefusal::UnsupportedDrive;
+    return LeaseSeesEveryHolder(descriptor, system) ? UpdateRefusal::None
+                                                    : UpdateRefusal::UnsupportedDrive;
 }
 
 // The file looked at, opened to read through the look's own descriptor, which
@@ -178,12 +209,26 @@ Descriptor ReadOnceLetGo(const Descriptor& looked) {
     }
 }
 
+// Whether this process may write the file of descriptor, with errno telling
+// why not: asked of the descriptor itself where the kernel can (Linux 5.8's
+// faccessat2), and otherwise of its name in /proc, a longer walk.
+bool MayWrite(int descriptor) {
+    if (faccessat(descriptor, "", W_OK, AT_EACCESS | AT_EMPTY_PATH) == 0) {
+        return true;
+    }
+    if (errno != EINVAL) {
+        return false;
+    }
+    const std::string itself = "/proc/self/fd/" + std::to_string(descriptor);
+    return faccessat(AT_FDCWD, itself.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 // Why an update would be refused now, by the checks on a descriptor open for
 // reading only, in the order of the update's own refusals. Write permission
 // is asked of the file itself, through this process's descriptor of it, as
 // the update's open would ask it: the owner's, a group's or an access list's.
 // letGo turns false where the trial lease was not let go.
-UpdateRefusal ReaderRefusal(int descriptor, const struct stat& status, bool& letGo) {
+UpdateRefusal ReaderRefusal(int descriptor, const FileStatus& status, bool& letGo) {
     const UpdateRefusal before = RefusalBeforeOpening(descriptor, status);
     if (before != UpdateRefusal::None) {
         return before;
@@ -193,8 +238,7 @@ UpdateRefusal ReaderRefusal(int descriptor, const struct stat& status, bool& let
         (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0) {
         return UpdateRefusal::ReadOnly;
     }
-    const std::string itself = "/proc/self/fd/" + std::to_string(descriptor);
-    if (faccessat(AT_FDCWD, itself.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (!MayWrite(descriptor)) {
         return OpenRefusal(errno, status);
     }
     WriteLease lease;
@@ -212,17 +256,17 @@ UpdateRefusal ReaderRefusal(int descriptor, const struct stat& status, bool& let
 // reading descriptor is closed before that, as the lease would count it.
 // The cause found; None where a call failed, as the update then writes
 // nothing either; nothing where the update may open the file.
-std::optional<UpdateRefusal> RefusalOfLook(const FileBeneath& file, const struct stat& looked) {
+std::optional<UpdateRefusal> RefusalOfLook(const FileBeneath& file, const FileStatus& looked) {
     Descriptor reading(file.Open(O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!reading) {
         return OpenRefusal(errno, looked);
     }
-    struct stat status {};
-    if (fstat(reading.Get(), &status) != 0 || !SameFile(status, looked)) {
+    const std::optional<FileStatus> status = StatusOf(reading.Get());
+    if (!status || !SameFile(*status, looked)) {
         return UpdateRefusal::None;
     }
     bool letGo = true;
-    const UpdateRefusal refusal = ReaderRefusal(reading.Get(), status, letGo);
+    const UpdateRefusal refusal = ReaderRefusal(reading.Get(), *status, letGo);
     if (refusal != UpdateRefusal::None) {
         return refusal;
     }
@@ -241,7 +285,6 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
     const bool update = access == FileAccess::Update;
     const FileBeneath file(folder, name);
     Descriptor found = file.Open(O_PATH | O_CLOEXEC);
-    struct stat looked {};
     if (!found) {
         // EXDEV and ELOOP: led out of the folder, or through /proc's links.
         const bool nothing =
@@ -251,21 +294,19 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
         }
         return file.LeadsOutOfFolder() ? LinkOutOfFolder() : NothingRegularThere();
     }
-    if (fstat(found.Get(), &looked) != 0) {
+    const std::optional<FileStatus> seen = StatusOf(found.Get());
+    if (!seen) {
         return {};
     }
-    if (!S_ISREG(looked.st_mode)) {
+    const FileStatus& looked = *seen;
+    if (!S_ISREG(looked.Mode)) {
         // Without openat2, a link at the name is found itself.
-        return S_ISLNK(looked.st_mode) && file.LeadsOutOfFolder() ? LinkOutOfFolder()
-                                                                  : NothingRegularThere();
+        return S_ISLNK(looked.Mode) && file.LeadsOutOfFolder() ? LinkOutOfFolder()
+                                                               : NothingRegularThere();
     }
     if (update) {
-        const UpdateRefusal refusal = RefusalBeforeOpening(found.Get(), looked);
-        if (refusal != UpdateRefusal::None) {
-            return RefusedFor(refusal);
-        }
-        if (const std::optional<UpdateRefusal> seen = RefusalOfLook(file, looked)) {
-            return RefusedFor(*seen);
+        if (const std::optional<UpdateRefusal> refusal = RefusalOfLook(file, looked)) {
+            return RefusedFor(*refusal);
         }
     }
     // The name once more, now to read or write it: without waiting, as by
@@ -277,11 +318,11 @@ File File::Open(const std::string& folder, const std::string& name, FileAccess a
     if (!opened) {
         return update ? RefusedFor(OpenRefusal(errno, looked)) : File();
     }
-    struct stat status {};
-    if (fstat(opened.Get(), &status) != 0 || !SameFile(status, looked) || !found.Close()) {
+    const std::optional<FileStatus> status = StatusOf(opened.Get());
+    if (!status || !SameFile(*status, looked) || !found.Close()) {
         return {};
     }
-    auto system = std::make_unique<System>(std::move(opened), status);
+    auto system = std::make_unique<System>(std::move(opened), *status);
     if (update) {
         const std::optional<UpdateRefusal> refusal = HoldAlone(system->Opened.Get(), system->Lease);
         if (refusal) {
@@ -303,7 +344,7 @@ File& File::operator=(File&& other) noexcept = default;
 
 File::~File() = default;
 
-std::int64_t File::Size() const { return system_->Size; }
+std::int64_t File::Size() const { return system_->Status.Size; }
 
 std::optional<std::uint8_t> File::ReadByte(std::int64_t offset) const {
     std::uint8_t byte = 0;

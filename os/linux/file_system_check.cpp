@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,11 +95,7 @@ bool BlockBackedFuse(int descriptor) {
 
 } // namespace
 
-bool LeaseSeesEveryHolder(int descriptor) {
-    struct statfs system {};
-    if (fstatfs(descriptor, &system) != 0) {
-        return false;
-    }
+bool LeaseSeesEveryHolder(int descriptor, const struct statfs& system) {
     // Magic numbers are 32 bits wide, whatever the width of f_type.
     const auto magic = static_cast<std::uint32_t>(system.f_type);
     if (magic == FUSE_SUPER_MAGIC) {

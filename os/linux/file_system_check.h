@@ -24,10 +24,13 @@
 // against "fuse" and "fuse.NAME". What cannot be read is refused.
 #pragma once
 
+#include <sys/vfs.h>
+
 namespace os {
 
-// True when descriptor's file is on a file system of the allow-list above;
-// false on any other, and when that cannot be told.
-bool LeaseSeesEveryHolder(int descriptor);
+// True when descriptor's file, of which system is the statfs, is on a file
+// system of the allow-list above; false on any other, and when that cannot
+// be told.
+bool LeaseSeesEveryHolder(int descriptor, const struct statfs& system);
 
 } // namespace os

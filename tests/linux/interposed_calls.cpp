@@ -169,15 +169,16 @@ long syscall(long number, ...) noexcept {
     return number == SYS_openat2 ? Opened(static_cast<int>(result)) : result;
 }
 
-int fstat(int descriptor, struct stat* status) {
-    if (!OnTerrain(descriptor)) {
-        return RealFstat(descriptor, status);
+int statx(int descriptor, const char* path, int flags, unsigned int mask, struct statx* status) {
+    static auto* real = Real<int(int, const char*, int, unsigned int, struct statx*)>("statx");
+    if (!OnTerrain(descriptor) || path[0] != '\0') {
+        return real(descriptor, path, flags, mask, status);
     }
-    if (Fails("fstat")) {
+    if (Fails("statx")) {
         return -1;
     }
-    Record({"fstat"});
-    return RealFstat(descriptor, status);
+    Record({"statx"});
+    return real(descriptor, path, flags, mask, status);
 }
 
 int fstatfs(int descriptor, struct statfs* status) {
@@ -300,25 +301,23 @@ bool IdentifyWatchedFile(const std::string& path) {
 }
 
 std::vector<Event> CallsBeforeTheReads() {
-    // The look (a descriptor that opens nothing) and its file system; a
-    // look's checks on a descriptor open for reading only, the trial lease
-    // taken and let go on it, and that descriptor closed; the open through
-    // it, the check that both are the same file, the look's descriptor
-    // closed, then the file system of the file opened, the lock against
-    // other copies and the lease against everyone else.
+    // The look (a descriptor that opens nothing); a look's checks on a
+    // descriptor open for reading only, its file system among them, the
+    // trial lease taken and let go on it, and that descriptor closed; the
+    // open to write, the check that it is the same file, the look's
+    // descriptor closed, then the lock against other copies and the lease
+    // against everyone else.
     return {{"open"},
-            {"fstat"},
-            {"fstatfs"},
+            {"statx"},
             {"open"},
-            {"fstat"},
+            {"statx"},
             {"fstatfs"},
             {.call = "fcntl", .asked = F_WRLCK},
             {.call = "fcntl", .asked = F_UNLCK},
             {"close"},
             {"open"},
-            {"fstat"},
+            {"statx"},
             {"close"},
-            {"fstatfs"},
             {"flock"},
             {.call = "fcntl", .asked = F_WRLCK}};
 }
