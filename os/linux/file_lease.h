@@ -15,14 +15,13 @@
 // wait at all: it fails at once with EWOULDBLOCK, as Wine's server's open of
 // a Windows host's file does during a switch.
 //
-// The kernel tells the holder that someone waits with SIGIO, whose default
-// action ends the process. While a lease is held, a SIGIO left at its default
-// is ignored, and the default comes back once the lease is let go; a SIGIO
-// that a program handles or ignores itself is left as it is. The program
-// uses SIGIO for nothing else.
+// The kernel tells the holder that someone waits with a signal, SIGIO unless
+// the descriptor names another, and SIGIO's default action ends the process.
+// So a lease's descriptor names SIGURG, whose default is to be ignored: a
+// break ends nothing, and no signal's disposition is changed, which would be
+// the whole process's, under every thread. The program handles SIGURG
+// nowhere, as it has no socket with out-of-band data.
 #pragma once
-
-#include <csignal>
 
 namespace os {
 
@@ -47,12 +46,7 @@ public:
     bool Release();
 
 private:
-    bool IgnoreBreaks();
-    void StopIgnoringBreaks();
-
     int descriptor_ = -1; // while held
-    bool ignoring_ = false;
-    struct sigaction previous_ {};
 };
 
 } // namespace os

@@ -221,6 +221,7 @@ update_calls() {
             on && $0 ~ "^(" calls ")\\(" fd "<" {
                 name = substr($0, 1, index($0, "(") - 1)
                 name = name == "pwrite64" ? "write" : name == "fdatasync" ? "sync" : name
+                name = /F_SETLEASE/ ? "lease" : /F_SETSIG/ ? "break-signal" : name
                 if (name == last) { count++ } else { if (last != "") print last, count; last = name; count = 1 }
                 if (name == "close") { print last, count; exit }
             }' "${traces[@]}" | paste -sd ' '
@@ -361,14 +362,15 @@ scenario_files_written() {
 
 scenario_lock_and_lease() {
     # Around the writes and syncs of every platform's switch, Linux's own
-    # calls on the terrain file: the lock and the write lease first, the 137
+    # calls on the terrain file: the lock, the signal that tells of a break
+    # (SIGURG, which ends nothing) and the write lease first, the 137
     # positions read, and the lease let go before the close.
     install_host
     trace_program
     run_one_switch
     local calls
     calls=$(update_calls 'flock|fcntl|pread64|pwrite64|fdatasync|close')
-    [[ $calls == "flock 1 fcntl 1 pread64 137 write 136 sync 1 write 1 sync 1 fcntl 1 close 1" ]] ||
+    [[ $calls == "flock 1 break-signal 1 lease 1 pread64 137 write 136 sync 1 write 1 sync 1 lease 1 close 1" ]] ||
         fail "the switch made: $calls"
 }
 
