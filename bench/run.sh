@@ -26,12 +26,15 @@ trap 'rm -rf "$work"' EXIT
 TMPDIR=$work "$build/bench/switch_bench" "$work/switch.md" --benchmark_color=false \
     --benchmark_enable_random_interleaving=true
 
-# The program, beside a terrain file, as a user installs it.
+# The program, beside a terrain file, as a user installs it. Start-ups vary
+# widely (the peak memory by 200 KiB either way, half of that with the
+# address layout each start is given), so each figure is the median of many.
+startups=51
 mkdir -p "$work/host"
 cp "$build/vantrel" "$work/host/vantrel"
 "$build/tools/make_terrain" "$work/host/terrains/qtv7eur.lcf"
 "$(dirname "$0")/../tools/with-xvfb.sh" \
-    "$build/bench/startup_bench" 25 "$work/startup.md" "$work/host/vantrel" "$build/bench/bare_dialog"
+    "$build/bench/startup_bench" "$startups" "$work/startup.md" "$work/host/vantrel" "$build/bench/bare_dialog"
 
 # The Windows program likewise, under Wine, against a bare Win32 window with
 # the same manifest, when the Windows build (WIN32_BUILD) is there; both in
@@ -40,7 +43,7 @@ if [[ -n ${WIN32_BUILD:-} ]]; then
     mkdir -p "$work/windows-host"
     cp "$WIN32_BUILD/Vantrel.exe" "$work/windows-host/Vantrel.exe"
     cp "$work/host/terrains" -r "$work/windows-host/"
-    "$(dirname "$0")/../tools/wine-session.sh" "$build/bench/startup_bench" 25 \
+    "$(dirname "$0")/../tools/wine-session.sh" "$build/bench/startup_bench" "$startups" \
         "$work/startup-wine.md" "$work/windows-host/Vantrel.exe" "$WIN32_BUILD/bench/bare_window.exe" wine
 else
     touch "$work/startup-wine.md"
