@@ -3,8 +3,8 @@
 // region, so that NVDA, Narrator and JAWS speak its new caption without the
 // focus moving, and it keeps its role, so that it is still read with its
 // dialog. The live setting goes through oleacc's IAccPropServices, which is
-// loaded from System32 when the first label is made and is never linked;
-// where Windows does not serve it, the label is a plain label.
+// loaded from System32 when the first label is made a live region and is
+// never linked; where Windows does not serve it, the label is a plain label.
 #pragma once
 
 #include <windows.h>

@@ -85,7 +85,7 @@ private:
 
 class LabelPeer : public ControlPeer {
 public:
-    explicit LabelPeer(HWND label) : label_(label) { MakeLiveRegion(label_); }
+    explicit LabelPeer(HWND label) : label_(label) {}
     ~LabelPeer() override { DestroyWindow(label_); }
     LabelPeer(const LabelPeer&) = delete;
     LabelPeer& operator=(const LabelPeer&) = delete;
@@ -160,8 +160,13 @@ std::unique_ptr<ControlPeer> Win32FormPeer::CreateButton(const ControlDesign& de
 }
 
 std::unique_ptr<ControlPeer> Win32FormPeer::CreateLabel(const ControlDesign& design) {
-    return std::make_unique<LabelPeer>(
-        CreateControl(L"STATIC", LabelStyle(design.Alignment), design));
+    const HWND label = CreateControl(L"STATIC", LabelStyle(design.Alignment), design);
+    // Made a live region from the message loop, once the form is on the
+    // screen: the live setting loads oleacc and the COM libraries it needs,
+    // which the form's way to the screen need not wait for. A label gone by
+    // then has its call dropped with the form's.
+    Post([label] { MakeLiveRegion(label); });
+    return std::make_unique<LabelPeer>(label);
 }
 
 void Win32FormPeer::SetCaption(const std::string& caption) {
