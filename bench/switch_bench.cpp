@@ -113,7 +113,7 @@ void ReadThe137Positions(benchmark::State& state) {
 // interleaved at random each median is of single runs made under the same
 // conditions as the other's. The syncs vary widely from one run to the
 // next: with 301 repetitions a ratio spread over 0.05 from one benchmark to
-// the next, with 1001 over 0.01.
+// the next, with 1001 over 0.03 at most.
 constexpr int kRuns = 1001;
 
 BENCHMARK(Switch)->Iterations(1)->Repetitions(kRuns)->ReportAggregatesOnly(true)->Unit(
