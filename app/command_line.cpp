@@ -106,7 +106,11 @@ std::string ResultLine(const TargetStatus& status, const TargetLook& look,
            EscapedPath(ShownPath(look, location)) + '\n';
 }
 
-CommandAnswer StatusAnswer(const TargetLocation& location, TimedLook& looks) {
+// Each answer that looks at the file has looks of its own: storage that
+// stops answering holds up their thread, not the answer; and an option that
+// looks at nothing starts no thread.
+CommandAnswer StatusAnswer(const TargetLocation& location) {
+    TimedLook looks;
     const TargetLook look = looks.LookAt(location);
     const TargetStatus status = StatusOf(look);
     return {ResultLine(status, look, location), "", status.ExitStatus};
@@ -115,8 +119,9 @@ CommandAnswer StatusAnswer(const TargetLocation& location, TimedLook& looks) {
 // As the dialog's button does: only where it is offered, and the status
 // read back after it. A file that holds the data set already is left as it
 // is, which is what was asked for.
-CommandAnswer SwitchAnswer(const TargetLocation& location, TimedLook& looks,
-                           const PatchTable& table, TargetState wanted) {
+CommandAnswer SwitchAnswer(const TargetLocation& location, const PatchTable& table,
+                           TargetState wanted) {
+    TimedLook looks;
     const TargetLook before = looks.LookAt(location);
     const TargetStatus offered = StatusOf(before);
     if (before.State == wanted ||
@@ -229,15 +234,13 @@ Command ParseCommandLine(int argc, const char* const argv[]) {
 }
 
 CommandAnswer Answer(Command command, const TargetLocation& location) {
-    // Storage that stops answering holds up a look's thread, not the answer.
-    TimedLook looks;
     switch (command) {
     case Command::Status:
-        return StatusAnswer(location, looks);
+        return StatusAnswer(location);
     case Command::Install:
-        return SwitchAnswer(location, looks, NewData, TargetState::New);
+        return SwitchAnswer(location, NewData, TargetState::New);
     case Command::Restore:
-        return SwitchAnswer(location, looks, DefaultData, TargetState::Default);
+        return SwitchAnswer(location, DefaultData, TargetState::Default);
     case Command::Help:
         return HelpAnswer();
     case Command::Version:
