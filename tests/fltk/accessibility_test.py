@@ -243,6 +243,19 @@ class Session:
     def focus_window(self, window):
         subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
 
+    def focus_other_window(self):
+        """Gives the keyboard to another program's window, as a user who
+        turns to another program, and waits until the dialog is told it is
+        no longer active. The other program, which the session ends."""
+        other = self.spawn(["xmessage", "-name", "other", "another window"], env=self.env)
+        other_window = self.wait_for("other window", lambda: subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--classname", "^other$"],
+            capture_output=True, text=True).stdout.split())[0]
+        self.events.clear()
+        self.focus_window(other_window)
+        self.wait_event("window:deactivate", "Vantrel")
+        return other
+
     def activate_dialog(self, window, focused):
         """Gives the dialog the keyboard, and waits until AT-SPI shows it
         active with the focus on the button focused."""
@@ -434,13 +447,7 @@ def case_activation(s):
     s.turn_on("IsEnabled")
     window = s.start()
     s.activate_dialog(window, INSTALL)
-    other = s.spawn(["xmessage", "-name", "other", "another window"], env=s.env)
-    other_window = s.wait_for("other window", lambda: subprocess.run(
-        ["xdotool", "search", "--onlyvisible", "--classname", "^other$"],
-        capture_output=True, text=True).stdout.split())[0]
-    s.events.clear()
-    s.focus_window(other_window)
-    s.wait_event("window:deactivate", "Vantrel")
+    s.focus_other_window()
     check(s.pyatspi.STATE_ACTIVE not in s.states(s.dialog()), "the dialog is still active")
     # Meanwhile another program switches the file; coming back reads it again.
     s.make_file("new")
@@ -465,13 +472,7 @@ def case_held_then_let_go(s):
     s.activate_dialog(window, CLOSE)
     check(s.controls()[0].name == "Default installed - close the host to switch",
           "the status line reads " + repr(s.controls()[0].name))
-    other = s.spawn(["xmessage", "-name", "other", "another window"], env=s.env)
-    other_window = s.wait_for("other window", lambda: subprocess.run(
-        ["xdotool", "search", "--onlyvisible", "--classname", "^other$"],
-        capture_output=True, text=True).stdout.split())[0]
-    s.events.clear()
-    s.focus_window(other_window)
-    s.wait_event("window:deactivate", "Vantrel")
+    other = s.focus_other_window()
     holder.close()
     s.events.clear()
     s.focus_window(window)
